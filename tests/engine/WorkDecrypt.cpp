@@ -1,0 +1,582 @@
+#include "engine/Work.h"
+
+#include "engine/ContainerHeader.h"
+#include "tests/support/FullDisk.h"
+#include "tests/support/RecordingHost.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TestSupport.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace mv::engine {
+namespace {
+
+using test::ReadBytes;
+using test::TRecordingHost;
+using test::TTempDir;
+using test::WriteBytes;
+namespace fs = std::filesystem;
+
+const std::string GoldenPassword = "golden password";
+
+std::vector<uint8_t> MixedBin()
+{
+    return ReadBytes(test::DataPath("golden/mixed.bin"));
+}
+
+// A container directory and an output directory side by side, so a test sees anything that
+// lands outside the chosen one.
+class DecryptFileTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CurrentHeader.Clear();
+        fs::create_directory(inDir());
+        fs::create_directory(outDir());
+        host.PasswordText = GoldenPassword;
+    }
+
+    fs::path inDir() const { return root / "in"; }
+    fs::path outDir() const { return root / "out"; }
+
+    fs::path CopyFixture(const std::string& name)
+    {
+        const fs::path to = inDir() / (name + ".mvx");
+        fs::copy_file(test::DataPath("fixtures/" + name + ".mvx"), to,
+                      fs::copy_options::overwrite_existing);
+        return to;
+    }
+
+    std::vector<std::string> OutNames() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(outDir()))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    // Encrypts size pseudo-random bytes stored as name into inDir()/name.mvx.
+    fs::path MakeContainer(size_t size, TJobOptions options, const std::string& name = "plain.bin")
+    {
+        plain = test::PseudoRandomBytes(size, size + 7);
+        WriteBytes(inDir() / name, plain);
+        TRecordingHost writer;
+        writer.PasswordText = host.PasswordText;
+        const fs::path container = inDir() / (name + ".mvx");
+        fs::remove(container);
+        EXPECT_EQ(EncryptFile(writer, options, inDir() / name, container).Outcome,
+                  TJobOutcome::Finished);
+        fs::remove(inDir() / name);
+        return container;
+    }
+
+    TJobResult Decrypt(const fs::path& container, TContainerRange range = {})
+    {
+        return DecryptFile(host, options, container, outDir(), range);
+    }
+
+    TTempDir root;
+    TRecordingHost host;
+    TJobOptions options;
+    std::vector<uint8_t> plain;
+};
+
+// ---- Round trips -------------------------------------------------------------------------------
+
+class DecryptFileRoundTrip : public DecryptFileTest,
+                             public ::testing::WithParamInterface<std::tuple<int, int>>
+{
+};
+
+TEST_P(DecryptFileRoundTrip, RestoresEverySizeAndOptionSet)
+{
+    const auto [algorithm, mode] = GetParam();
+    host.PasswordText = "round trip";
+    for (size_t size : {0u, 1u, 32766u, 32767u, 32768u, 40000u, 65534u}) {
+        for (int set = 0; set < 4; ++set) {
+            TJobOptions writeOptions;
+            writeOptions.AlgorithmIndex = static_cast<uint8_t>(algorithm);
+            writeOptions.CipherModeIndex = static_cast<uint8_t>(mode);
+            writeOptions.IncludePass = (set & 1) != 0;
+            writeOptions.IncludeCRC = (set & 2) != 0;
+            const fs::path container = MakeContainer(size, writeOptions);
+            ASSERT_EQ(fs::file_size(container), 296 + size);
+            const TJobResult result = Decrypt(container);
+            ASSERT_EQ(result.Outcome, TJobOutcome::Finished)
+                << size << " set " << set << host.AllMessages();
+            EXPECT_EQ(result.Verified, set != 0);
+            EXPECT_EQ(result.OutputPath, outDir() / "plain.bin");
+            EXPECT_EQ(ReadBytes(outDir() / "plain.bin"), plain) << size << " set " << set;
+            EXPECT_EQ(OutNames(), std::vector<std::string>{"plain.bin"});
+            fs::remove(outDir() / "plain.bin");
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryCipherAndMode, DecryptFileRoundTrip,
+                         ::testing::Combine(::testing::Range(0, 6), ::testing::Range(0, 4)));
+
+// ---- Containers of the independent writer ------------------------------------------------------
+
+class DecryptFileGolden : public DecryptFileTest, public ::testing::WithParamInterface<std::string>
+{
+};
+
+TEST_P(DecryptFileGolden, RestoresMixedBin)
+{
+    const fs::path container = test::DataPath("golden/" + GetParam());
+    const TJobResult result = DecryptFile(host, options, container, outDir().string() + "/");
+    ASSERT_EQ(result.Outcome, TJobOutcome::Finished) << host.AllMessages();
+    EXPECT_EQ(result.Verified, GetParam() != "twofish-cbc-nocheck.mvx");
+    EXPECT_EQ(OutNames(), std::vector<std::string>{"mixed.bin"});
+    EXPECT_EQ(ReadBytes(outDir() / "mixed.bin"), MixedBin());
+}
+
+std::vector<std::string> GoldenPlainContainers()
+{
+    std::vector<std::string> names = {"twofish-cbc-nocheck.mvx"};
+    for (const char* cipher : {"twofish", "aes", "rc2", "gost", "cast128", "blowfish"})
+        for (const char* mode : {"cbc", "cfb8", "cfb", "ofb"})
+            names.push_back(std::string(cipher) + "-" + mode + "-plain.mvx");
+    return names;
+}
+
+INSTANTIATE_TEST_SUITE_P(PlainBodies, DecryptFileGolden,
+                         ::testing::ValuesIn(GoldenPlainContainers()), [](const auto& info) {
+                             std::string name = info.param.substr(0, info.param.size() - 4);
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
+
+TEST_F(DecryptFileTest, SelfDecryptingFileIsAContainerInARange)
+{
+    const fs::path exe = test::DataPath("golden/sfx-twofish-cbc-plain.exe");
+    EXPECT_EQ(Decrypt(exe).Outcome, TJobOutcome::InvalidFileType);
+    EXPECT_TRUE(OutNames().empty());
+    const auto size = static_cast<int64_t>(fs::file_size(exe));
+    const TJobResult result = Decrypt(exe, {50000, size - 16});
+    ASSERT_EQ(result.Outcome, TJobOutcome::Finished) << host.AllMessages();
+    EXPECT_EQ(ReadBytes(outDir() / "mixed.bin"), MixedBin());
+}
+
+TEST_F(DecryptFileTest, CompressedContainersAreHandedOnAndRefusedForNow)
+{
+    for (const char* name : {"aes-cbc-compressed.mvx", "twofish-ofb-compressed.mvx"}) {
+        EXPECT_EQ(Decrypt(test::DataPath(std::string("golden/") + name)).Outcome,
+                  TJobOutcome::Unsupported);
+        EXPECT_EQ(host.Messages.back().Text, TextCompressedUnsupported);
+    }
+    EXPECT_EQ(host.PasswordReads, 0);
+    EXPECT_TRUE(OutNames().empty());
+}
+
+// ---- Bad containers ----------------------------------------------------------------------------
+
+struct TFixtureCase
+{
+    const char* fixture;
+    TJobOutcome outcome;
+    const char* output; // the one name left in the output directory, or nullptr
+    size_t outputSize;
+};
+
+class DecryptFileFixture : public DecryptFileTest,
+                           public ::testing::WithParamInterface<TFixtureCase>
+{
+};
+
+TEST_P(DecryptFileFixture, ReactsToItsFault)
+{
+    const TFixtureCase& c = GetParam();
+    const fs::path container = CopyFixture(c.fixture);
+    const auto before = ReadBytes(container);
+    const TJobResult result = Decrypt(container);
+    EXPECT_EQ(result.Outcome, c.outcome) << host.AllMessages();
+    if (c.output) {
+        EXPECT_EQ(OutNames(), std::vector<std::string>{c.output});
+        const auto restored = ReadBytes(outDir() / c.output);
+        EXPECT_EQ(restored.size(), c.outputSize);
+        if (c.outcome == TJobOutcome::Finished) {
+            const auto mixed = MixedBin();
+            EXPECT_TRUE(std::equal(restored.begin(), restored.end(), mixed.begin()));
+        }
+    } else {
+        EXPECT_TRUE(OutNames().empty());
+    }
+    // Nothing beside the two directories, the container unchanged.
+    EXPECT_EQ(root.Names(), (std::vector<std::string>{"in", "out"}));
+    EXPECT_EQ(ReadBytes(container), before);
+    if (c.outcome == TJobOutcome::InvalidFileType) {
+        EXPECT_EQ(host.Events,
+                  (std::vector<std::string>{"Refused:Decryption FAILED >> " + container.string(),
+                                            "Message:Invalid input file type !"}));
+        EXPECT_EQ(host.Messages.back().Kind, TMessageKind::Error);
+        EXPECT_EQ(host.PasswordReads, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, DecryptFileFixture,
+    ::testing::Values(
+        TFixtureCase{"small_valid", TJobOutcome::Finished, "small.bin", 64},
+        TFixtureCase{"header_short", TJobOutcome::InvalidFileType, nullptr, 0},
+        TFixtureCase{"header_only_partial", TJobOutcome::InvalidFileType, nullptr, 0},
+        TFixtureCase{"header_bad_mark_length", TJobOutcome::InvalidFileType, nullptr, 0},
+        TFixtureCase{"header_bad_mark_case", TJobOutcome::InvalidFileType, nullptr, 0},
+        TFixtureCase{"header_unlisted_cipher", TJobOutcome::InvalidFileType, nullptr, 0},
+        TFixtureCase{"header_cipher_id_262", TJobOutcome::InvalidFileType, nullptr, 0},
+        TFixtureCase{"header_unlisted_mode", TJobOutcome::InvalidFileType, nullptr, 0},
+        TFixtureCase{"header_mode_high_bytes", TJobOutcome::InvalidFileType, nullptr, 0},
+        TFixtureCase{"header_compressed_flag", TJobOutcome::Unsupported, nullptr, 0},
+        TFixtureCase{"name_with_parent_dir", TJobOutcome::Finished, "escaped.bin", 64},
+        TFixtureCase{"name_absolute", TJobOutcome::Finished, "absolute.bin", 64},
+        TFixtureCase{"name_windows_path", TJobOutcome::Finished, "windows.bin", 64},
+        TFixtureCase{"name_drive_relative", TJobOutcome::Finished, "drive.bin", 64},
+        TFixtureCase{"name_empty", TJobOutcome::InvalidFileType, nullptr, 0},
+        TFixtureCase{"name_dot_dot", TJobOutcome::InvalidFileType, nullptr, 0},
+        TFixtureCase{"name_trailing_separator", TJobOutcome::InvalidFileType, nullptr, 0},
+        TFixtureCase{"name_control_char", TJobOutcome::InvalidFileType, nullptr, 0},
+        TFixtureCase{"body_flipped_byte", TJobOutcome::CrcMismatch, "small.bin", 64},
+        TFixtureCase{"body_truncated", TJobOutcome::CrcMismatch, "small.bin", 40},
+        TFixtureCase{"body_appended", TJobOutcome::CrcMismatch, "small.bin", 80},
+        TFixtureCase{"check_value_altered", TJobOutcome::InvalidPassword, nullptr, 0}),
+    [](const auto& info) { return std::string(info.param.fixture); });
+
+TEST_F(DecryptFileTest, TruncationAtEveryOffset)
+{
+    TJobOptions writeOptions;
+    writeOptions.IncludePass = writeOptions.IncludeCRC = true;
+    const auto whole = ReadBytes(MakeContainer(100, writeOptions, "cut.bin"));
+    const fs::path container = inDir() / "cut.mvx";
+    for (size_t cut = 0; cut <= whole.size(); ++cut) {
+        WriteBytes(container, std::vector<uint8_t>(whole.begin(), whole.begin() + cut));
+        TRecordingHost cutHost;
+        cutHost.PasswordText = host.PasswordText;
+        const TJobOutcome outcome = DecryptFile(cutHost, options, container, outDir()).Outcome;
+        if (cut < 296) {
+            EXPECT_EQ(outcome, TJobOutcome::InvalidFileType) << cut;
+            EXPECT_TRUE(OutNames().empty()) << cut;
+        } else {
+            EXPECT_EQ(outcome,
+                      cut == whole.size() ? TJobOutcome::Finished : TJobOutcome::CrcMismatch)
+                << cut;
+            ASSERT_EQ(OutNames(), std::vector<std::string>{"cut.bin"}) << cut;
+            const auto restored = ReadBytes(outDir() / "cut.bin");
+            EXPECT_EQ(restored.size(), cut - 296);
+            fs::remove(outDir() / "cut.bin");
+        }
+    }
+}
+
+TEST_F(DecryptFileTest, FlippedHeaderBytes)
+{
+    TJobOptions writeOptions;
+    writeOptions.IncludePass = writeOptions.IncludeCRC = true;
+    const auto whole = ReadBytes(MakeContainer(1000, writeOptions, "flip.bin"));
+    const fs::path container = inDir() / "flip.mvx";
+    const auto expectedAt = [](int offset) {
+        if (offset <= 3)
+            return TJobOutcome::CrcMismatch;
+        if (offset <= 9) // the mark; a name length that reaches into the zero tail
+            return TJobOutcome::InvalidFileType;
+        if (offset >= 268 && offset <= 275)
+            return TJobOutcome::InvalidFileType;
+        if (offset >= 284 && offset <= 291)
+            return TJobOutcome::InvalidPassword;
+        if (offset == 293)
+            return TJobOutcome::Unsupported;
+        return TJobOutcome::Finished; // name bytes, padding, chunk fields, true stays true
+    };
+    for (int offset = 0; offset < 296; ++offset) {
+        auto bytes = whole;
+        bytes[offset] ^= 0xFF;
+        WriteBytes(container, bytes);
+        TRecordingHost flipHost;
+        flipHost.PasswordText = host.PasswordText;
+        const TJobResult result = DecryptFile(flipHost, options, container, outDir());
+        ASSERT_EQ(result.Outcome, expectedAt(offset)) << offset;
+        const auto names = OutNames();
+        if (result.Outcome == TJobOutcome::Finished) {
+            ASSERT_EQ(names.size(), 1u) << offset;
+            EXPECT_EQ(names[0] == "flip.bin", offset < 10 || offset > 17) << offset;
+            EXPECT_EQ(ReadBytes(outDir() / names[0]), plain) << offset;
+        } else if (result.Outcome == TJobOutcome::CrcMismatch) {
+            EXPECT_EQ(names, std::vector<std::string>{"flip.bin"});
+        } else {
+            EXPECT_TRUE(names.empty()) << offset;
+        }
+        for (const auto& name : names)
+            fs::remove(outDir() / name);
+        EXPECT_EQ(root.Names(), (std::vector<std::string>{"in", "out"}));
+    }
+}
+
+// ---- Passwords ---------------------------------------------------------------------------------
+
+TEST_F(DecryptFileTest, WrongPassword)
+{
+    const struct
+    {
+        bool pass, crc;
+        TJobOutcome outcome;
+        const char* line;
+        const char* message;
+    } cases[] = {
+        {true, true, TJobOutcome::InvalidPassword, "Decryption FAILED >> ", "Invalid password !"},
+        {true, false, TJobOutcome::InvalidPassword, "Decryption FAILED >> ", "Invalid password !"},
+        {false, true, TJobOutcome::CrcMismatch,
+         "Decryption FAILED : ", "Invalid CRC32 for output file !"},
+        {false, false, TJobOutcome::Finished, "Decryption OK >> ", nullptr},
+    };
+    for (const auto& c : cases) {
+        TJobOptions writeOptions;
+        writeOptions.IncludePass = c.pass;
+        writeOptions.IncludeCRC = c.crc;
+        host.PasswordText = "right";
+        const fs::path container = MakeContainer(50000, writeOptions);
+        TRecordingHost wrong;
+        wrong.PasswordText = "wrong";
+        const TJobResult result = DecryptFile(wrong, options, container, outDir());
+        EXPECT_EQ(result.Outcome, c.outcome);
+        EXPECT_FALSE(result.Verified);
+        EXPECT_EQ(wrong.JobLines, std::vector<std::string>{c.line + container.string()});
+        if (c.message) {
+            ASSERT_EQ(wrong.Messages.size(), 1u);
+            EXPECT_EQ(wrong.Messages[0].Kind, TMessageKind::Information);
+            EXPECT_EQ(wrong.Messages[0].Text, c.message);
+            EXPECT_FALSE(wrong.PasswordCleared);
+        }
+        if (c.outcome == TJobOutcome::InvalidPassword) {
+            EXPECT_TRUE(OutNames().empty()); // nothing left in the output directory
+            EXPECT_TRUE(wrong.Updates.empty());
+        } else {
+            // Without a check value the wrong bytes are written, of the right length.
+            ASSERT_EQ(OutNames(), std::vector<std::string>{"plain.bin"});
+            EXPECT_EQ(fs::file_size(outDir() / "plain.bin"), 50000u);
+            EXPECT_NE(ReadBytes(outDir() / "plain.bin"), plain);
+            fs::remove(outDir() / "plain.bin");
+        }
+        EXPECT_TRUE(fs::exists(container));
+    }
+}
+
+// ---- Where the output goes ---------------------------------------------------------------------
+
+TEST_F(DecryptFileTest, SameFileUnderAnyNameIsRefusedUntouched)
+{
+    const auto bytes = ReadBytes(test::DataPath("fixtures/small_valid.mvx"));
+    TTempDir elsewhere;
+    WriteBytes(elsewhere / "c.mvx", bytes);
+    const struct
+    {
+        const char* how;
+        std::function<fs::path()> make; // returns the container path
+    } cases[] = {
+        {"named as its stored name",
+         [&] {
+             WriteBytes(outDir() / "small.bin", bytes);
+             return outDir() / "small.bin";
+         }},
+        {"symlink at the output",
+         [&] {
+             fs::create_symlink(elsewhere / "c.mvx", outDir() / "small.bin");
+             return elsewhere / "c.mvx";
+         }},
+        {"hard link at the output",
+         [&] {
+             fs::create_hard_link(elsewhere / "c.mvx", outDir() / "small.bin");
+             return elsewhere / "c.mvx";
+         }},
+    };
+    for (const auto& c : cases) {
+        const fs::path container = c.make();
+        TRecordingHost same;
+        same.PasswordText = GoldenPassword;
+        same.Answers = {TAnswer::Yes};
+        EXPECT_EQ(DecryptFile(same, options, container, outDir()).Outcome, TJobOutcome::SameFile)
+            << c.how;
+        ASSERT_EQ(same.Messages.size(), 1u) << c.how;
+        EXPECT_EQ(same.Messages[0].Kind, TMessageKind::Plain);
+        EXPECT_EQ(same.Messages[0].Text, "Input and output must not be the same !");
+        EXPECT_EQ(same.Messages[0].Focus, TFocus::DecOutput);
+        EXPECT_TRUE(same.Questions.empty());
+        EXPECT_EQ(ReadBytes(container), bytes) << c.how;
+        EXPECT_EQ(OutNames(), std::vector<std::string>{"small.bin"});
+        fs::remove(outDir() / "small.bin");
+    }
+}
+
+TEST_F(DecryptFileTest, ASymlinkPlantedAtTheOutputIsReplacedNotFollowed)
+{
+    TTempDir elsewhere;
+    const std::vector<uint8_t> victim = {1, 2, 3, 4};
+    WriteBytes(elsewhere / "victim", victim);
+    fs::create_symlink(elsewhere / "victim", outDir() / "small.bin");
+    const fs::path container = CopyFixture("small_valid");
+    host.Answers = {TAnswer::No};
+    EXPECT_EQ(Decrypt(container).Outcome, TJobOutcome::OverwriteDeclined);
+    EXPECT_TRUE(fs::is_symlink(outDir() / "small.bin"));
+    host.Answers = {TAnswer::Yes};
+    EXPECT_EQ(Decrypt(container).Outcome, TJobOutcome::Finished);
+    EXPECT_FALSE(fs::is_symlink(outDir() / "small.bin"));
+    EXPECT_EQ(fs::file_size(outDir() / "small.bin"), 64u);
+    EXPECT_EQ(ReadBytes(elsewhere / "victim"), victim);
+    EXPECT_EQ(elsewhere.Names(), std::vector<std::string>{"victim"});
+}
+
+TEST_F(DecryptFileTest, MissingAndUnopenableInputsAndUncreatableOutput)
+{
+    EXPECT_EQ(Decrypt(inDir() / "missing.mvx").Outcome, TJobOutcome::InputMissing);
+    EXPECT_EQ(host.Messages.back().Text, "Input file doesn't exist !");
+    EXPECT_EQ(host.Messages.back().Focus, TFocus::DecInput);
+    EXPECT_EQ(Decrypt(inDir()).Outcome, TJobOutcome::InputUnopenable);
+    EXPECT_EQ(host.Messages.back().Text, "Unable to open input file");
+    const fs::path container = CopyFixture("small_valid");
+    const TJobResult result = DecryptFile(host, options, container, root / "no-such-dir");
+    EXPECT_EQ(result.Outcome, TJobOutcome::OutputUncreatable);
+    EXPECT_EQ(host.Messages.back().Text, "Unable to create output file");
+    EXPECT_TRUE(host.JobLines.empty());
+    EXPECT_EQ(root.Names(), (std::vector<std::string>{"in", "out"}));
+}
+
+// ---- Endings -----------------------------------------------------------------------------------
+
+TEST_F(DecryptFileTest, FinishedJobShowsItsStepsAndCleansUp)
+{
+    const fs::path container = CopyFixture("small_valid");
+    const TJobResult result = Decrypt(container);
+    ASSERT_EQ(result.Outcome, TJobOutcome::Finished);
+    EXPECT_TRUE(result.Verified);
+    const std::string in = container.string();
+    const std::string out = (outDir() / "small.bin").string();
+    EXPECT_EQ(host.Events, (std::vector<std::string>{
+                               "Begin:Task : Decrypting " + in, "Loop:Compressed to : 100 %",
+                               "EndLoop", "Wait:  Calculating CRC32 for file  ", "EndWait",
+                               "Finished:focus:Decryption OK >> " + in}));
+    EXPECT_EQ(host.WaitWindows, std::vector<std::string>{"  Calculating CRC32 for file  |" + out});
+    ASSERT_EQ(host.Updates.size(), 1u);
+    EXPECT_EQ(host.Updates[0].ProcessedBytes, 64);
+    EXPECT_EQ(host.Updates[0].TotalBytes, 360);
+    EXPECT_EQ(host.Updates[0].SpeedText.rfind("Decryption speed : ", 0), 0u);
+    EXPECT_TRUE(host.PasswordCleared);
+    EXPECT_EQ(CurrentHeader.Encode(), THeaderBytes{});
+}
+
+TEST_F(DecryptFileTest, StopWipesThePartialOutputAndKeepsTheContainer)
+{
+    const fs::path container = MakeContainer(100000, {});
+    const auto before = ReadBytes(container);
+    options.DecWipeInput = true;
+    host.StopInLoopRound = 1;
+    EXPECT_EQ(Decrypt(container).Outcome, TJobOutcome::Stopped);
+    ASSERT_EQ(host.WaitWindows.size(), 1u);
+    EXPECT_EQ(host.WaitWindows[0].rfind("  Wipping file  |" + outDir().string() + "/", 0), 0u);
+    EXPECT_EQ(host.JobLines,
+              std::vector<std::string>{"Decryption STOPPED >> " + container.string()});
+    EXPECT_TRUE(host.PasswordCleared);
+    EXPECT_TRUE(OutNames().empty());
+    EXPECT_EQ(ReadBytes(container), before);
+    EXPECT_TRUE(CurrentHeader.HasMark());
+}
+
+TEST_F(DecryptFileTest, InputIsWipedOnlyAfterAVerifiedSuccess)
+{
+    options.DecWipeInput = true;
+    const fs::path damaged = CopyFixture("body_flipped_byte");
+    EXPECT_EQ(Decrypt(damaged).Outcome, TJobOutcome::CrcMismatch);
+    EXPECT_TRUE(fs::exists(damaged));
+    EXPECT_EQ(CurrentHeader.Encode(), THeaderBytes{}); // cleared after a CRC-32 mismatch too
+    fs::remove(outDir() / "small.bin");
+    const fs::path good = CopyFixture("small_valid");
+    EXPECT_EQ(Decrypt(good).Outcome, TJobOutcome::Finished);
+    EXPECT_FALSE(fs::exists(good));
+    EXPECT_EQ(OutNames(), std::vector<std::string>{"small.bin"});
+}
+
+// ---- Failing writes and large offsets ----------------------------------------------------------
+
+void ExpectCleanWriteFailure(const TRecordingHost& host, const TJobResult& result,
+                             const fs::path& output, const std::vector<uint8_t>& oldOutput,
+                             const fs::path& container, const std::vector<uint8_t>& containerBytes)
+{
+    EXPECT_EQ(result.Outcome, TJobOutcome::IoFailed);
+    ASSERT_FALSE(host.Messages.empty());
+    EXPECT_NE(host.Messages.back().Text.find(output.string()), std::string::npos)
+        << host.Messages.back().Text;
+    EXPECT_EQ(host.JobLines.back().rfind("Decryption FAILED >> ", 0), 0u);
+    // The partial plain output was wiped, not just deleted.
+    ASSERT_FALSE(host.WaitWindows.empty());
+    EXPECT_EQ(host.WaitWindows.back().rfind("  Wipping file  |", 0), 0u);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(output.parent_path()))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{output.filename().string()});
+    EXPECT_EQ(ReadBytes(output), oldOutput);
+    EXPECT_EQ(ReadBytes(container), containerBytes);
+}
+
+TEST_F(DecryptFileTest, FullDiskOnASmallTmpfs)
+{
+    test::TSmallTmpfs tmpfs(root / "disk", 64 * 1024);
+    if (!tmpfs.Mounted())
+        GTEST_SKIP() << "needs root and tmpfs mounts";
+    const fs::path container = MakeContainer(300000, {});
+    const auto containerBytes = ReadBytes(container);
+    const std::vector<uint8_t> old = {4, 4};
+    WriteBytes(root / "disk" / "plain.bin", old);
+    options.DecWipeInput = true;
+    host.Answers = {TAnswer::Yes};
+    const TJobResult result = DecryptFile(host, options, container, root / "disk");
+    ExpectCleanWriteFailure(host, result, root / "disk" / "plain.bin", old, container,
+                            containerBytes);
+    EXPECT_NE(host.Messages.back().Text.find("No space left on device"), std::string::npos);
+}
+
+TEST_F(DecryptFileTest, FailingWriteUnderAFileSizeLimit)
+{
+    const fs::path container = MakeContainer(200000, {});
+    const auto containerBytes = ReadBytes(container);
+    const std::vector<uint8_t> old = {8};
+    WriteBytes(outDir() / "plain.bin", old);
+    options.DecWipeInput = true;
+    host.Answers = {TAnswer::Yes};
+    TJobResult result;
+    {
+        test::TFileSizeLimit limit(100000);
+        result = Decrypt(container);
+    }
+    ExpectCleanWriteFailure(host, result, outDir() / "plain.bin", old, container, containerBytes);
+}
+
+TEST_F(DecryptFileTest, ContainerBeyondFourGibibytesInAFile)
+{
+    // A sparse file with the container at 5 GiB and a trailer behind it: every offset and size
+    // of the job is beyond 32 bits.
+    const auto bytes = ReadBytes(test::DataPath("fixtures/small_valid.mvx"));
+    const fs::path big = inDir() / "big.bin";
+    const int64_t at = int64_t{5} << 30;
+    {
+        const int handle = ::open(big.c_str(), O_CREAT | O_WRONLY, 0600);
+        ASSERT_GE(handle, 0);
+        ASSERT_EQ(::pwrite(handle, bytes.data(), bytes.size(), at),
+                  static_cast<ssize_t>(bytes.size()));
+        ASSERT_EQ(::pwrite(handle, "TRAILER-16-BYTES", 16, at + static_cast<int64_t>(bytes.size())),
+                  16);
+        ::close(handle);
+    }
+    const int64_t end = at + static_cast<int64_t>(bytes.size());
+    const TJobResult result = Decrypt(big, {at, end});
+    ASSERT_EQ(result.Outcome, TJobOutcome::Finished) << host.AllMessages();
+    ASSERT_EQ(host.Updates.size(), 1u);
+    EXPECT_EQ(host.Updates[0].TotalBytes, 360);
+    const auto mixed = MixedBin();
+    EXPECT_EQ(ReadBytes(outDir() / "small.bin"),
+              std::vector<uint8_t>(mixed.begin(), mixed.begin() + 64));
+}
+
+} // namespace
+} // namespace mv::engine
