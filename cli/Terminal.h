@@ -1,0 +1,45 @@
+// The user's terminal: standard input when it is one. Questions and passwords are read from it;
+// without it the program never waits for an answer that cannot come.
+#pragma once
+
+#include <string>
+
+namespace mv::cli {
+
+// A text that holds a secret and overwrites its bytes when it goes.
+class TSecretText
+{
+public:
+    TSecretText() = default;
+    explicit TSecretText(std::string value) : text(std::move(value)) {}
+    ~TSecretText() { Wipe(); }
+    TSecretText(const TSecretText&) = delete;
+    TSecretText& operator=(const TSecretText&) = delete;
+
+    void Assign(const char* data, size_t count);
+    void Wipe();
+    const std::string& Text() const { return text; }
+    bool Empty() const { return text.empty(); }
+    bool operator==(const TSecretText& other) const;
+
+private:
+    std::string text;
+};
+
+bool TerminalAvailable();
+bool StderrIsTerminal();
+
+// Shows prompt on the terminal and reads one line with echo off. False on end of input or when
+// interrupted (the terminal's echo is restored in every case).
+bool ReadSecretLine(const std::string& prompt, TSecretText& line);
+
+// Shows prompt on the terminal and reads one line as typed. False on end of input or interrupt.
+bool ReadAnswerLine(const std::string& prompt, std::string& line);
+
+// Ctrl-C (and SIGTERM) asks the running job to stop instead of killing the program, so the job
+// can remove what it wrote; a second one ends the program at once.
+void InstallInterruptHandler();
+bool InterruptRequested();
+void ClearInterrupt();
+
+} // namespace mv::cli
