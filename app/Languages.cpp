@@ -1,5 +1,7 @@
 #include "app/Languages.h"
 
+#include "app/MainControls.h"
+
 #include "engine/JobHost.h"
 
 #include <string>
@@ -18,15 +20,14 @@ struct TRow
 
 const std::string Crlf = "\r\n";
 
-// A decryption that nothing in the container confirmed (no CRC-32, no compressed body): told in
-// the window with or without a wipe.
-const std::string NotConfirmedEnglish =
-    "The decrypted file could not be confirmed: the container holds no CRC-32 and no checked "
-    "compressed body, so a wrong password or a damaged container would go unnoticed.";
+// A decryption that nothing in the container confirmed (no CRC-32, no compressed body).
 const std::string NotConfirmedRomanian =
-    "Fisierul decriptat nu a putut fi confirmat: containerul nu contine CRC32 si nici un corp "
-    "comprimat verificat, asa ca o parola gresita sau un container deteriorat ar trece "
-    "neobservate.";
+    "Decriptare neconfirmata: Morvane nu a putut verifica parola.\n\n"
+    "Containerul nu contine nici CRC32, nici un corp comprimat, asa ca o parola gresita sau un "
+    "container deteriorat dau un fisier de marimea corecta pe care nimic nu il deosebeste de cel "
+    "bun. Fisierul decriptat poate fi de nefolosit.\n\n"
+    "Deschideti-l si vedeti daca este corect inainte de a va baza pe el. Containerul a fost "
+    "pastrat: daca fisierul nu este corect, decriptati containerul din nou cu parola corecta.";
 
 // clang-format off
 const TTexts EnglishTexts = {
@@ -39,8 +40,10 @@ const TTexts EnglishTexts = {
     "Input file doesn't exist !", "Unable to open input file", "Invalid input file type !",
     "Invalid password !", "Elapsed time : ", "Remaining time : ", "Encryption speed : ",
     "Decryption speed : ", "Compressed to : ",
-    engine::TJobTexts{}.TestingSpeed, engine::TJobTexts{}.TestFailed, NotConfirmedEnglish,
-    engine::TJobTexts{}.NotConfirmedKept};
+    engine::TJobTexts{}.TestingSpeed, engine::TJobTexts{}.TestFailed,
+    engine::TJobTexts{}.NotConfirmed, engine::TJobTexts{}.NotConfirmedLeftAlone,
+    engine::TJobTexts{}.NotConfirmedKeptAs, engine::TJobTexts{}.NotConfirmedNotWiped,
+    engine::TJobTexts{}.LineDecryptUnconfirmed};
 
 const TTexts RomanianTexts = {
     "Memorie folosita : ", "Criptare", "Decriptare", "Unelte", "Optiuni", "Despre",
@@ -57,8 +60,9 @@ const TTexts RomanianTexts = {
     "Viteza de testare : ",
     "Testul fisierului de iesire a ESUAT: octetii recititi de pe disc nu sunt cei scrisi. "
     "Fisierul de iesire a fost sters, iar fisierul de intrare a fost pastrat. Fisier de iesire: ",
-    NotConfirmedRomanian,
-    NotConfirmedRomanian + " Containerul a fost pastrat (nu a fost sters): "};
+    NotConfirmedRomanian, "Acest fisier a fost lasat asa cum era: ",
+    "Fisierul decriptat este langa el: ", "Containerul nu a fost sters: ",
+    "Decriptare neconfirmata >> "};
 
 const TRow Captions[] = {
     {{"btnOptions"}, "Options", "Optiuni"},
@@ -79,8 +83,8 @@ const TRow Captions[] = {
     {{"chkEncCompress"}, "  Compress file before encrypting", "  Comprima fisierul de criptat"},
     {{"chkEncWipeInput"}, "  Wipe input file", "  Sterge fisierul de intrare"},
     {{"chkEncTestOutput"}, "  Test output file", "  Testeaza fisierul de iesire"},
-    {{"chkIncludePass"}, "  Include password check (insecure)", "  Include verificare parola"},
-    {{"chkIncludeCRC"}, "  Include CRC (insecure)", "  Include CRC"},
+    {{"chkIncludePass"}, "  Include password check", "  Include verificare parola"},
+    {{"chkIncludeCRC"}, "  Include CRC", "  Include CRC"},
     {{"chkEncSelfExtract"}, "  Build self-decrypt output files (exe)",
      "  Creeaza fisiere auto-decriptabile (exe)"},
     {{"Label9"}, "Select a file to decrypt, output path, enter password and press \"Decrypt !\"",
@@ -151,6 +155,20 @@ const TRow Hints[] = {
      "Cateva mesaje ajutatoare in lucrul cu Morvane." + Crlf +
          "Dupa ce va obisnuiti cu programul, s-ar putea sa devina deranjante si le puteti "
          "dezactiva."},
+    {{"chkIncludePass"},
+     "Stores an encrypted check value, so a wrong password is refused at once and replaces" + Crlf +
+         "nothing. Anyone holding the container can use it to test a password guess quickly;" +
+         Crlf + "the password itself is the protection, so choose a long one.",
+     "Salveaza o valoare de verificare criptata, asa ca o parola gresita este refuzata imediat" +
+         Crlf + "si nu inlocuieste nimic. Oricine are containerul o poate folosi pentru a" + Crlf +
+         "incerca rapid o parola ghicita; protectia este parola, alegeti una lunga."},
+    {{"chkIncludeCRC"},
+     "Stores the CRC-32 of the plain file, unencrypted, so the decrypted file is checked and a" +
+         Crlf + "wrong password or a damaged container is found. A reader of the container can" +
+         Crlf + "compare it with the CRC-32 of a file they suspect is inside.",
+     "Salveaza CRC32 al fisierului original, necriptat, asa ca fisierul decriptat este" + Crlf +
+         "verificat si o parola gresita sau un container deteriorat sunt descoperite. Cine" + Crlf +
+         "citeste containerul il poate compara cu CRC32 al unui fisier banuit ca e inauntru."},
     {{"chk3PassWipe"}, "If you select this, wiped files cannot be recovered!",
      "Stergerea fisierelor se realizeaza folosind un algoritm foarte sigur." + Crlf +
          "FISIERELE STERSE NU MAI POT FI RECUPERATE!"},
@@ -207,6 +225,13 @@ std::string HelpNotOpenedText(uint8_t language, const std::string& path)
                             "intr-un browser:\n"
                           : "No program could open the help file. Open it in a browser:\n") +
            path;
+}
+
+std::string MessageTitle(TMessageKind kind, uint8_t language)
+{
+    if (kind != TMessageKind::Warning)
+        return ApplicationTitle;
+    return std::string(ApplicationTitle) + (language == 1 ? " - Atentie" : " - Warning");
 }
 
 void ApplyLanguage(TMainWindow& window, TVariabile& variabile, int language)

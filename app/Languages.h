@@ -30,4 +30,8 @@ std::string SettingsNotSavedText(uint8_t language, const std::string& path,
                                  const std::string& reason);
 std::string HelpNotOpenedText(uint8_t language, const std::string& path);
 
+// The title of a message box of kind in the language: "Morvane", and for a warning a title that
+// says it is one, so a result that needs the user's eyes does not read as a success.
+std::string MessageTitle(TMessageKind kind, uint8_t language);
+
 } // namespace mv::app

@@ -154,7 +154,11 @@ const engine::TJobTexts& TMainJobHost::Texts() const
     texts_.RemainingTime = variabile_.Text(TText::RemainingText);
     texts_.TestingSpeed = variabile_.Text(TText::TestingSpeedText);
     texts_.TestFailed = variabile_.Text(TText::MsgTestFailed);
-    texts_.NotConfirmedKept = variabile_.Text(TText::MsgNotConfirmedKept);
+    texts_.NotConfirmed = variabile_.Text(TText::MsgNotConfirmed);
+    texts_.NotConfirmedLeftAlone = variabile_.Text(TText::MsgNotConfirmedLeftAlone);
+    texts_.NotConfirmedKeptAs = variabile_.Text(TText::MsgNotConfirmedKeptAs);
+    texts_.NotConfirmedNotWiped = variabile_.Text(TText::MsgNotConfirmedNotWiped);
+    texts_.LineDecryptUnconfirmed = variabile_.Text(TText::LineDecryptUnconfirmed);
     return texts_;
 }
 

@@ -89,13 +89,9 @@ void TMainForm::StartDecryption()
     if (window_.Text("edtPassword").empty())
         return Refuse(TText::MsgNoPassword, "edtPassword");
     // No confirmation: a wrong password is refused by the container's own checks.
+    // A result that nothing could confirm is the job's to tell: it warns, and keeps it beside a
+    // file it would have replaced.
     RunJob(services_.Jobs.DecryptFile, variabile_.DecInputFile, variabile_.DecOutputPath);
-    // Restored, but nothing in the container could confirm it: the user is told so. With a wipe
-    // asked, the job has already said that the container was kept.
-    if (lastJobResult_ && lastJobResult_->Outcome == engine::TJobOutcome::Finished &&
-        !lastJobResult_->Verified && !lastJobResult_->WipeSkipped)
-        window_.ShowMessage(engine::TMessageKind::Information,
-                            variabile_.Text(TText::MsgNotConfirmed));
 }
 
 } // namespace mv::app

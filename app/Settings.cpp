@@ -28,6 +28,9 @@ struct TKey
     TKeyKind Kind;
     const char* Control;
     int Count; // entries of the list, for an index
+    // The value of a key that is missing or not a number. The password check value and the CRC-32
+    // start on: without them a wrong password passes for the right one.
+    int Default = 0;
 };
 
 // The keys in the order they are read and written.
@@ -36,8 +39,8 @@ constexpr TKey Keys[] = {
     {"Encoding", "Wipe", TKeyKind::Flag, "chkEncWipeInput", 0},
     {"Encoding", "Test", TKeyKind::Flag, "chkEncTestOutput", 0},
     {"Encoding", "SelfExtract", TKeyKind::Flag, "chkEncSelfExtract", 0},
-    {"Encoding", "IncludePass", TKeyKind::Flag, "chkIncludePass", 0},
-    {"Encoding", "IncludeCRC", TKeyKind::Flag, "chkIncludeCRC", 0},
+    {"Encoding", "IncludePass", TKeyKind::Flag, "chkIncludePass", 0, 1},
+    {"Encoding", "IncludeCRC", TKeyKind::Flag, "chkIncludeCRC", 0, 1},
     {"Decoding", "Wipe", TKeyKind::Flag, "chkDecWipeInput", 0},
     {"Decoding", "Test", TKeyKind::Flag, "chkDecTestOutput", 0},
     {"Options", "Algorithm", TKeyKind::Index, "edtAlgorithm", 6},
@@ -149,9 +152,9 @@ void LoadSettings(TMainWindow& window, TVariabile& variabile,
     }
 
     for (const TKey& key : Keys) {
-        int32_t value = 0;
+        int32_t value = key.Default;
         if (auto it = values.find(LookupKey(key.Section, key.Name)); it != values.end())
-            value = ParseIniInteger(it->second).value_or(0);
+            value = ParseIniInteger(it->second).value_or(key.Default);
         if (key.Kind == TKeyKind::Flag) {
             // Every box starts unchecked: a set flag changes the state and runs its handler.
             window.SetChecked(key.Control, value != 0);

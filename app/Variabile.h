@@ -44,13 +44,16 @@ enum class TText : uint8_t
     DecryptSpeedText,    // "Decryption speed : "
     CompressedText,      // "Compressed to : "
     // The test of the output and the confirmation of a decryption (after the 28 texts above).
-    TestingSpeedText,   // "Testing speed : "
-    MsgTestFailed,      // "Test of the output file FAILED: ... Output: " + path
-    MsgNotConfirmed,    // "The decrypted file could not be confirmed: ..."
-    MsgNotConfirmedKept // the same, "... The container was kept (not wiped): " + path
+    TestingSpeedText,         // "Testing speed : "
+    MsgTestFailed,            // "Test of the output file FAILED: ... Output: " + path
+    MsgNotConfirmed,          // "Decryption not confirmed: Morvane could not check ..."
+    MsgNotConfirmedLeftAlone, // "This file was left as it was: " + path
+    MsgNotConfirmedKeptAs,    // "The decrypted file is beside it: " + path
+    MsgNotConfirmedNotWiped,  // "The container was not wiped: " + path
+    LineDecryptUnconfirmed    // "Decryption not confirmed >> " + path
 };
 
-inline constexpr size_t TextCount = 32;
+inline constexpr size_t TextCount = 36;
 
 using TTexts = std::array<std::string, TextCount>;
 

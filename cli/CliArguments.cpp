@@ -24,8 +24,11 @@ const TCommandSpec Commands[] = {
      "Encrypts each INPUT into a container of its own: by default beside it, under its name "
      "with the extension replaced by .mvx (.exe with --sfx); a name without an extension, or "
      "a hidden file such as .profile, gains it. An INPUT of \"-\" is standard input, read to "
-     "its end; a pipe into a pipe (-o -) cannot carry --crc or --compress, whose header fields "
-     "are known only at the end.\n\n"
+     "its end; a pipe into a pipe (-o -) cannot carry the CRC-32 or --compress, whose header "
+     "fields are known only at the end.\n\n"
+     "The password check value and the CRC-32 of the input are stored unless --no-check and "
+     "--no-crc say otherwise: without them a wrong password gives garbage that nothing tells "
+     "from the file.\n\n"
      "Every output is worked out before anything is written: when two inputs would get the same "
      "output, or an output is one of the inputs, nothing is done. An existing output is replaced "
      "only after a yes to the question that names it, or with --force. The questions come before "
@@ -45,8 +48,12 @@ const TCommandSpec Commands[] = {
      "questions about existing files come first; the password is asked once for the whole call, "
      "when the first container needs it.\n\n"
      "Each container gets its job line on standard output. The call goes on after a container "
-     "that failed and ends with the exit status of the first failure. A file restored from a "
-     "container with neither password check value nor CRC-32 is reported as not verified."},
+     "that failed and ends with the exit status of the first failure.\n\n"
+     "A container that holds no CRC-32 and is not compressed cannot confirm what it restores: "
+     "a wrong password gives a file of the right size full of garbage. Its job line then reads "
+     "\"Decryption not confirmed\", a warning says why, the exit status is 7, and the result "
+     "never replaces a file: one that stands at its name stays as it was, and the result is kept "
+     "beside it as NAME.unconfirmed (no question is asked about it)."},
     {TCommand::Info, "info", "FILE...",
      "the plain fields of containers: name, cipher, mode, flags, sizes",
      "Shows what each FILE says about itself, without a password: the stored name, the cipher "
@@ -79,11 +86,21 @@ const TOptionSpec Options[] = {
     {"-m", "--mode", "NAME", Enc,
      "the chaining mode: cbc (the default), cfb8, cfb or ofb"},
     {nullptr, "--check", nullptr, Enc,
-     "store an encrypted password check value, so a wrong password is told at once",
-     &TCliArguments::includePass},
+     "store an encrypted password check value, so a wrong password is refused at once (the "
+     "default); anyone holding the container can use it to test a password guess quickly",
+     &TCliArguments::checkAsked},
+    {nullptr, "--no-check", nullptr, Enc,
+     "store no password check value: a wrong password is then found only by the CRC-32, after "
+     "the whole file was decrypted",
+     &TCliArguments::noCheck},
     {nullptr, "--crc", nullptr, Enc,
-     "store the CRC-32 of the input, compared with the restored file's",
-     &TCliArguments::includeCrc},
+     "store the CRC-32 of the input, unencrypted, compared with the restored file's (the "
+     "default; left out, with a note, from a pipe into a pipe, where --crc itself is refused)",
+     &TCliArguments::crcAsked},
+    {nullptr, "--no-crc", nullptr, Enc,
+     "store no CRC-32: without it (and without --compress) nothing confirms a decryption, and "
+     "its result never replaces a file",
+     &TCliArguments::noCrc},
     {nullptr, "--compress", nullptr, Enc,
      "compress before encrypting (zlib, in chunks); the password check value is always stored",
      &TCliArguments::compress},
@@ -173,6 +190,12 @@ TParseResult CheckJobArguments(TCliArguments& arguments, const std::string& algo
 {
     const TCommand c = arguments.command;
     if (c == TCommand::Encrypt) {
+        if (arguments.checkAsked && arguments.noCheck)
+            return Failure(c, "--check and --no-check cannot be given together");
+        if (arguments.crcAsked && arguments.noCrc)
+            return Failure(c, "--crc and --no-crc cannot be given together");
+        arguments.includePass = !arguments.noCheck;
+        arguments.includeCrc = !arguments.noCrc;
         arguments.algorithmIndex = IndexOfName(AlgorithmNames, 6, algorithm);
         if (arguments.algorithmIndex < 0)
             return Failure(c, "-a: unknown cipher \"" + algorithm + "\" (one of " +

@@ -25,11 +25,16 @@ struct TCliArguments
     TCommand command = TCommand::Help;
     // help COMMAND, or the command whose --help was asked; Help alone is the overview.
     TCommand helpTopic = TCommand::Help;
-    // The program's first-run choices: Twofish, CBC, every option off.
+    // The program's first-run choices: Twofish, CBC, the password check value and the CRC-32
+    // stored (without them a wrong password passes for the right one), every other option off.
     int algorithmIndex = 0;
     int modeIndex = 0;
-    bool includePass = false; // --check
-    bool includeCrc = false;  // --crc
+    bool includePass = false; // encrypt: true unless --no-check
+    bool includeCrc = false;  // encrypt: true unless --no-crc
+    bool checkAsked = false;  // --check, the default said aloud (older scripts give it)
+    bool crcAsked = false;    // --crc: refused where a CRC-32 cannot be stored, never left out
+    bool noCheck = false;     // --no-check
+    bool noCrc = false;       // --no-crc
     bool compress = false;    // --compress: a compressed container
     bool selfExtract = false; // --sfx: a self-decrypting executable around the container
     bool recursive = false;   // -r: a directory input stands for the regular files below it

@@ -15,8 +15,9 @@ constexpr size_t CommandColumn = 36;
 const char* const ExitStatusText =
     "Exit status: 0 success; 1 any other failure; 2 the command line is wrong; 3 not a container "
     "(\"Invalid input file type !\"); 4 wrong password; 5 the restored file's CRC-32 differs; 6 "
-    "a damaged container; 7 decrypted but not confirmed, so the container was not wiped although "
-    "--wipe asked for it; 8 the test of the output failed; 128+N ended by signal N (130: Ctrl-C). "
+    "a damaged container; 7 decrypted but not confirmed (no CRC-32, not compressed: the result may "
+    "be garbage from a wrong password; it replaced no file and the container was not wiped); 8 "
+    "the test of the output failed; 128+N ended by signal N (130: Ctrl-C). "
     "With several files, the status of the first that failed.";
 
 // Words of text filled into lines of at most Width columns, every line but the first indented

@@ -58,8 +58,8 @@ int ExitStatusOf(const engine::TJobResult& result, const TTerminalHost& host)
         return ExitFailure;
     switch (result.Outcome) {
     case TJobOutcome::Finished:
-        if (result.WipeSkipped)
-            return ExitNotWipedUnconfirmed;
+        if (result.Unconfirmed)
+            return ExitUnconfirmed;
         return result.WipeFailed ? ExitFailure : ExitSuccess;
     case TJobOutcome::TestFailed:
         return ExitTestFailed;
@@ -135,7 +135,7 @@ bool SettleBeforePassword(TJobPlan& plan, TTerminalHost& host, TCallStatus& stat
         const engine::TOutputTarget target =
             job.output.empty() ? engine::TOutputTarget{}
                                : engine::InspectOutput(job.output, outputNamedByUser);
-        if (target.Kind == engine::TOutputKind::Existing) {
+        if (target.Kind == engine::TOutputKind::Existing && !job.replacesNothing) {
             const engine::TAnswer answer = host.AskOverwrite(job.output);
             EndIfSignalled();
             if (answer == engine::TAnswer::Cancel && !host.QuestionUnanswered())
@@ -220,7 +220,13 @@ int RunEncrypt(const TCliArguments& arguments)
         }
         host.SetPassword(password);
     }
-    const engine::TJobOptions options = JobOptionsOf(arguments);
+    engine::TJobOptions options = JobOptionsOf(arguments);
+    if (plan.crcLeftOut) {
+        options.IncludeCRC = false;
+        ShowError("note: no CRC-32 is stored: standard input is a pipe and the output cannot "
+                  "be rewritten, so the header before the data cannot carry a checksum known only "
+                  "at the end (--no-crc says so and silences this note)");
+    }
     const bool copyTree = arguments.recursive && !arguments.directory.empty();
     return RunJobs(toRun, host, status, [&](const TPlannedJob& job) {
         std::error_code error;
@@ -272,17 +278,10 @@ int RunDecrypt(const TCliArguments& arguments)
         return ExitFailure;
     const engine::TJobOptions options = JobOptionsOf(arguments);
     return RunJobs(toRun, host, status, [&](const TPlannedJob& job) {
-        engine::TJobResult result =
-            arguments.output.empty()
-                ? engine::DecryptFile(host, options, job.input, job.outputDirectory, job.range)
-                : engine::DecryptFileAs(host, options, job.input, job.output, job.range);
-        // With --wipe the job has said it already, and why the container stays.
-        if (result.Outcome == TJobOutcome::Finished && !result.Verified && !result.WipeSkipped)
-            ShowError("Warning: " + result.OutputPath.string() +
-                      " could not be verified: the container holds no CRC-32 and is not "
-                      "compressed, so a wrong password or a damaged container would have gone "
-                      "unnoticed");
-        return result;
+        // A result nothing could confirm is told by the job itself (a warning, its own job line).
+        return arguments.output.empty()
+                   ? engine::DecryptFile(host, options, job.input, job.outputDirectory, job.range)
+                   : engine::DecryptFileAs(host, options, job.input, job.output, job.range);
     });
 }
 

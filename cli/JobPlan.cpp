@@ -4,6 +4,7 @@
 
 #include "app/OutputName.h"
 #include "engine/ContainerHeader.h"
+#include "engine/JobFiles.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -197,7 +198,13 @@ TJobPlan PlanEncryption(const TCliArguments& arguments)
     const bool pipeIn = std::find(arguments.inputs.begin(), arguments.inputs.end(), "-") !=
                             arguments.inputs.end() &&
                         !StandardInputIsFile();
-    if (pipeIn && arguments.output == "-" && (arguments.includeCrc || arguments.compress)) {
+    const bool pipeOut = arguments.output == "-" ||
+                         (!arguments.output.empty() &&
+                          engine::InspectOutput(OutputPath(arguments.output), true).Kind ==
+                              engine::TOutputKind::PassThrough);
+    if (pipeIn && pipeOut && arguments.includeCrc && !arguments.crcAsked && !arguments.compress) {
+        plan.crcLeftOut = true;
+    } else if (pipeIn && arguments.output == "-" && (arguments.crcAsked || arguments.compress)) {
         const char* option = arguments.compress ? "--compress" : "--crc";
         plan.usage = std::string(option) +
                      " cannot be used from a pipe into a pipe: the header "
@@ -258,6 +265,7 @@ TJobPlan PlanDecryption(const TCliArguments& arguments)
                 job.range = {}; // the whole file, as the job reads a container given alone
             if (const auto name = engine::SafeFileName(probe.Header.FileName))
                 job.output = job.outputDirectory / *name;
+            job.replacesNothing = !probe.Header.HasCrc && !probe.Header.IsCompressed;
         }
         // -o: the name given instead of the stored one (still checked by the job).
         if (!arguments.output.empty())

@@ -36,6 +36,10 @@ struct TPlannedJob
     std::string storedName;
     // Not run: why (exit status 1). Empty for a job to run.
     std::string refusal;
+    // Decryption of a container that holds no CRC-32 and is not compressed: nothing can confirm
+    // its result, which therefore never replaces a file (it is kept beside one as
+    // NAME.unconfirmed), so there is no overwrite question to ask.
+    bool replacesNothing = false;
     // The file at output whose replacement was answered Yes before the password: the job
     // replaces it without asking again only while the name still holds this very file.
     std::optional<platform::TFileIdentity> confirmedOutput;
@@ -48,6 +52,10 @@ struct TJobPlan
     std::vector<std::filesystem::path> skipped;
     // Not empty: the call is refused as a whole, for this reason; nothing is written.
     std::string conflict;
+    // Encryption from a pipe into a pipe or device, where the header before the data cannot
+    // carry a CRC-32 known only at the end: the default CRC-32 is left out (with one note), as
+    // an explicit --crc is refused.
+    bool crcLeftOut = false;
     // Not empty: the command line cannot mean what it says (exit status 2); nothing is written.
     std::string usage;
 };

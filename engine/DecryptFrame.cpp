@@ -9,8 +9,27 @@ namespace mv::engine {
 
 namespace {
 
-// Where a restored file whose CRC-32 does not match is kept when its own name is not free.
+// A restored file whose CRC-32 does not match is known wrong: it never takes the real name, free
+// or not, and is kept beside it for what can still be saved from it.
 constexpr const char* CrcMismatchSuffix = ".crc-mismatch";
+// A restored file that nothing could confirm may be garbage from a mistyped password: it never
+// replaces a file, and goes beside one that stands at its name.
+constexpr const char* UnconfirmedSuffix = ".unconfirmed";
+
+// Claims the finished output under its own name when that name is free, or beside it under
+// suffix when a file stands there (or appeared there while the job ran). Returns the name it got.
+std::filesystem::path ClaimFreeNameOrBeside(TJobOutput& output, const TOutputTarget& target,
+                                            const char* suffix)
+{
+    if (target.Kind == TOutputKind::Existing)
+        return output.CommitBeside(suffix);
+    try {
+        output.Commit();
+        return target.Path;
+    } catch (const ENameTaken&) {
+        return output.CommitBeside(suffix);
+    }
+}
 
 } // namespace
 
@@ -57,8 +76,12 @@ TJobResult RunDecryptFrame(TJobHost& host, const TJobOptions& options, TJobInput
         host.ShowMessage(TMessageKind::Error, reason, TFocus::DecOutput);
         return JobResult(TJobOutcome::Unsupported, output, reason);
     }
+    // Only a CRC-32 or a compressed body, whose every chunk carries its length and checksum, tells
+    // a wrong password or a damaged body from the right one. Without either the result may be
+    // garbage: it replaces nothing, so there is no replacement to ask about.
+    const bool confirmable = body.SelfVerifying || CurrentHeader.HasCrc;
     std::optional<platform::TFileIdentity> confirmed;
-    if (!ConfirmOverwrite(host, target, confirmed))
+    if (confirmable && !ConfirmOverwrite(host, target, confirmed))
         return JobResult(TJobOutcome::OverwriteDeclined, output);
     TJobOutput outputFile;
     std::string error;
@@ -120,7 +143,8 @@ TJobResult RunDecryptFrame(TJobHost& host, const TJobOptions& options, TJobInput
                     if (test.End == TTestEnd::Stopped)
                         end = TLoopEnd::Stopped;
                 }
-                if (crcMatches && test.End == TTestEnd::Passed && end == TLoopEnd::Finished)
+                if (confirmable && crcMatches && test.End == TTestEnd::Passed &&
+                    end == TLoopEnd::Finished)
                     outputFile.Commit();
             }
         }
@@ -160,33 +184,27 @@ TJobResult RunDecryptFrame(TJobHost& host, const TJobOptions& options, TJobInput
         return JobResult(TJobOutcome::Stopped, output);
     }
     if (!crcMatches) {
-        // Kept for what can still be saved from it, as before, but never over an existing file:
-        // then it goes beside that file under a name that says what it is.
-        std::filesystem::path kept = output;
+        // Known wrong, and kept for what can still be saved from it, never under the real name.
+        std::filesystem::path kept;
         std::string message = TextInvalidCrc;
         try {
-            if (target.Kind == TOutputKind::Existing)
-                kept = outputFile.CommitBeside(CrcMismatchSuffix);
-            else {
-                try {
-                    outputFile.Commit();
-                } catch (const ENameTaken&) {
-                    kept = outputFile.CommitBeside(CrcMismatchSuffix);
-                }
-            }
+            kept = outputFile.CommitBeside(CrcMismatchSuffix);
         } catch (const platform::Exception& e) {
             outputFile.Discard(&host, options.SecureWipe);
-            kept.clear();
             message += std::string("\n") + e.what();
         }
         if (!kept.empty() && kept != output)
             message += "\nThe restored file was kept as \"" + kept.string() + "\"; \"" +
-                       output.string() + "\" was left as it was.";
+                       output.string() + "\" was not " +
+                       (target.Kind == TOutputKind::Existing ? "touched." : "created.");
         host.RefusedDisplay(LineDecryptCrcFailed + inputText);
         CurrentHeader.Clear();
         host.ShowMessage(TMessageKind::Information, message);
-        return JobResult(TJobOutcome::CrcMismatch, kept.empty() ? output : kept,
-                         kept == output ? std::string() : message);
+        TJobResult result = JobResult(TJobOutcome::CrcMismatch, kept.empty() ? output : kept,
+                                      kept == output ? std::string() : message);
+        if (target.Kind == TOutputKind::Existing && !kept.empty())
+            result.LeftAlone = output;
+        return result;
     }
 
     TJobResult result = JobResult(TJobOutcome::Finished, output);
@@ -194,15 +212,38 @@ TJobResult RunDecryptFrame(TJobHost& host, const TJobOptions& options, TJobInput
     // body whose every chunk inflated to its exact length with its checksum. A check value proves
     // only the password: a compressed container whose flag byte was damaged reads as a plain body
     // that passes its check value and restores garbage.
-    result.Verified = body.SelfVerifying || CurrentHeader.HasCrc;
+    result.Verified = confirmable;
+    result.Unconfirmed = !confirmable;
     result.Tested = tested;
     CurrentHeader.Clear();
-    if (options.DecWipeInput && !result.Verified) {
+    if (!confirmable) {
+        try {
+            result.OutputPath = ClaimFreeNameOrBeside(outputFile, target, UnconfirmedSuffix);
+        } catch (const ENameTaken&) {
+            return fail(TJobOutcome::OutputTaken, OutputTakenText(output, input.Path()),
+                        TMessageKind::Error);
+        } catch (const platform::Exception& e) {
+            return fail(TJobOutcome::IoFailed, e.what(), TMessageKind::Error);
+        }
+        std::string message = texts.NotConfirmed;
+        if (result.OutputPath != output) {
+            result.LeftAlone = output;
+            message += "\n\n" + texts.NotConfirmedLeftAlone + output.string() + "\n" +
+                       texts.NotConfirmedKeptAs + result.OutputPath.string();
+        }
         // The container may be the only way back to the data: it stays.
-        result.WipeSkipped = true;
-        host.ShowMessage(TMessageKind::Information, texts.NotConfirmedKept + input.Path().string(),
-                         TFocus::DecInput);
-    } else if (options.DecWipeInput) {
+        if (options.DecWipeInput) {
+            result.WipeSkipped = true;
+            message += "\n\n" + texts.NotConfirmedNotWiped + input.Path().string();
+        }
+        host.ClearPassword();
+        host.FinishedDisplay(texts.LineDecryptUnconfirmed + inputText, true);
+        // After a kept container the window puts the focus back on it.
+        host.ShowMessage(TMessageKind::Warning, message,
+                         options.DecWipeInput ? TFocus::DecInput : TFocus::None);
+        return result;
+    }
+    if (options.DecWipeInput) {
         std::string wipeError;
         if (!WipeFile(host, input.Path(), options.SecureWipe, &wipeError, &input.Snapshot())) {
             result.WipeFailed = true;

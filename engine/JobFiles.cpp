@@ -313,7 +313,10 @@ bool ConfirmOverwrite(TJobHost& host, const TOutputTarget& target,
     confirmed.reset();
     if (target.Kind != TOutputKind::Existing)
         return true;
-    if (host.Confirm(host.Texts().OverwriteQuestion) != TAnswer::Yes)
+    // The question names its file: a user who decrypts into a busy folder must see which file
+    // a Yes would replace.
+    if (host.Confirm(host.Texts().OverwriteQuestion + "\n\n" + target.Path.string()) !=
+        TAnswer::Yes)
         return false;
     confirmed = target.Existing;
     return true;

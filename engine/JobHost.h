@@ -14,6 +14,7 @@ enum class TMessageKind
 {
     Error,       // error icon
     Information, // information icon
+    Warning,     // warning icon: the job ended, but its result needs the user's eyes
     Plain        // no icon
 };
 
@@ -53,12 +54,24 @@ struct TJobTexts
     std::string TestFailed = "Test of the output file FAILED: the bytes read back from the disk "
                              "are not the ones written. The output was removed and the input "
                              "file was kept. Output: ";
-    // A decryption that nothing in the container could confirm, with a wipe asked; the
-    // container's path follows.
-    std::string NotConfirmedKept =
-        "The decrypted file could not be confirmed: the container holds no CRC-32 and no "
-        "checked compressed body, so a wrong password or a damaged container would go unnoticed. "
-        "The container was kept (not wiped): ";
+    // A decryption that nothing in the container could confirm (no CRC-32, not compressed): its
+    // job list line (the container's path follows) and its warning. A wrong password then gives
+    // bytes of the right length that nothing tells from the right ones.
+    std::string LineDecryptUnconfirmed = "Decryption not confirmed >> ";
+    std::string NotConfirmed =
+        "Decryption not confirmed: Morvane could not check the password.\n\n"
+        "The container holds neither a CRC-32 nor a compressed body, so a wrong password or a "
+        "damaged container gives a file of the right size that nothing tells from the right "
+        "one. The decrypted file may be unreadable.\n\n"
+        "Open it and see whether it is right before you rely on it. The container was kept: if "
+        "the file is wrong, decrypt the container again with the right password.";
+    // Added to NotConfirmed when the output's name held a file: it stays as it was, and the
+    // result is kept beside it. The existing file's path follows the first text, the kept
+    // file's the second.
+    std::string NotConfirmedLeftAlone = "This file was left as it was: ";
+    std::string NotConfirmedKeptAs = "The decrypted file is beside it: ";
+    // Added when a wipe of the container was asked; the container's path follows.
+    std::string NotConfirmedNotWiped = "The container was not wiped: ";
     std::string EncryptionSpeed = "Encryption speed : ";
     std::string DecryptionSpeed = "Decryption speed : ";
     std::string ElapsedTime = "Elapsed time : ";

@@ -67,7 +67,8 @@ enum class TJobOutcome
     InvalidFileType,   // "Invalid input file type !": no mark, too short, unlisted cipher or
                        // mode, no usable stored name
     InvalidPassword,   // "Invalid password !"
-    CrcMismatch,       // "Invalid CRC32 for output file !"; the output is kept
+    CrcMismatch,       // "Invalid CRC32 for output file !"; the output is kept beside its name
+                       // as NAME.crc-mismatch, never under the name itself
     Damaged,           // a compressed body that cannot be read back (TextDamagedContainer);
                        // any partial output wiped
     Unsupported,       // an output kind whose job this version does not have
@@ -92,6 +93,13 @@ struct TJobResult
     // a confirmation, a wrong password (where there is no check value) or a damaged container
     // cannot be told from a good one, and the container is never wiped.
     bool Verified = false;
+    // Decryption: finished, but nothing in the container could confirm the restored bytes
+    // (Verified is false): the host was warned, the job list line says so, and the output
+    // replaced nothing.
+    bool Unconfirmed = false;
+    // The file that stood at the output's name and was left as it was, because the result could
+    // not be confirmed or was known wrong; OutputPath then names the result, kept beside it.
+    std::filesystem::path LeftAlone;
     // The output was read back from the disk and found to be what was written (the test of the
     // output, run when asked and before every wipe).
     bool Tested = false;

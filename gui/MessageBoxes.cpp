@@ -16,6 +16,8 @@ QMessageBox::Icon IconOf(engine::TMessageKind kind)
         return QMessageBox::Critical;
     case engine::TMessageKind::Information:
         return QMessageBox::Information;
+    case engine::TMessageKind::Warning:
+        return QMessageBox::Warning;
     case engine::TMessageKind::Plain:
         break;
     }
@@ -24,10 +26,10 @@ QMessageBox::Icon IconOf(engine::TMessageKind kind)
 
 } // namespace
 
-void ShowMessageBox(QWidget* parent, engine::TMessageKind kind, const QString& text)
+void ShowMessageBox(QWidget* parent, engine::TMessageKind kind, const QString& title,
+                    const QString& text)
 {
-    QMessageBox box(IconOf(kind), QString::fromLatin1(app::ApplicationTitle), text, QMessageBox::Ok,
-                    parent);
+    QMessageBox box(IconOf(kind), title, text, QMessageBox::Ok, parent);
     box.setObjectName(QStringLiteral("MessageBox"));
     // Messages carry paths and the user's file names: never read them as markup.
     box.setTextFormat(Qt::PlainText);

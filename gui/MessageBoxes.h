@@ -1,6 +1,6 @@
-// The message boxes of the window, all titled "Morvane": error, information and plain boxes with
-// an OK button, and the Yes/No/Cancel confirmation; and the text measurement the password
-// dialog's layout starts from.
+// The message boxes of the window: error, information, warning and plain boxes with an OK button
+// (titled by app::MessageTitle), and the Yes/No/Cancel confirmation; and the text measurement the
+// password dialog's layout starts from.
 #pragma once
 
 #include "app/DialogLayout.h"
@@ -14,7 +14,8 @@ class QWidget;
 namespace mv::gui {
 
 // Returns when the user has closed the box.
-void ShowMessageBox(QWidget* parent, engine::TMessageKind kind, const QString& text);
+void ShowMessageBox(QWidget* parent, engine::TMessageKind kind, const QString& title,
+                    const QString& text);
 // Escape and the window's close answer Cancel.
 engine::TAnswer ShowConfirmBox(QWidget* parent, const QString& text);
 

@@ -1,6 +1,7 @@
 #include "gui/QtWindow.h"
 
 #include "app/HeadlessWindow.h"
+#include "app/Languages.h"
 #include "gui/Choosers.h"
 #include "gui/FlatStyle.h"
 #include "gui/MessageBoxes.h"
@@ -487,7 +488,10 @@ bool TQtWindow::DropFile(const std::string& path)
 
 void TQtWindow::ShowMessage(app::TMessageKind kind, const std::string& text)
 {
-    ShowMessageBox(this, kind, ToQt(text));
+    const int language = ItemIndex("edtLanguage");
+    ShowMessageBox(this, kind,
+                   ToQt(app::MessageTitle(kind, static_cast<uint8_t>(std::max(0, language)))),
+                   ToQt(text));
 }
 
 app::TAnswer TQtWindow::Confirm(const std::string& text)

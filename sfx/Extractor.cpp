@@ -110,11 +110,10 @@ int ExitStatusOf(const engine::TJobResult& result, TExtractorHost& host)
         return cli::ExitFailure;
     switch (result.Outcome) {
     case TJobOutcome::Finished:
-        if (!result.Verified)
-            host.Say("Warning: " + result.OutputPath.string() +
-                     " could not be verified: it was encrypted with no CRC-32 and without "
-                     "compression, so a wrong password or a damaged file would have gone "
-                     "unnoticed");
+        // The job has warned about a result nothing could confirm, and kept it beside a file
+        // it would have replaced.
+        if (result.Unconfirmed)
+            return cli::ExitUnconfirmed;
         return cli::ExitSuccess;
     case TJobOutcome::OverwriteDeclined:
         if (host.QuestionUnanswered())

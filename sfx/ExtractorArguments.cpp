@@ -22,7 +22,10 @@ std::string UsageText(const std::string& programName)
            "  -h, --help            this help\n"
            "Exit status: 0 restored; 1 any other failure; 2 the command line is wrong;\n"
            "3 no encrypted file inside; 4 wrong password; 5 the restored file's CRC-32\n"
-           "differs; 6 a damaged container; 128+N ended by signal N (130: Ctrl-C).\n";
+           "differs (kept as NAME.crc-mismatch); 6 a damaged container; 7 restored but\n"
+           "not confirmed (no CRC-32 inside: a wrong password would give garbage; kept\n"
+           "as NAME.unconfirmed beside a file of its name); 8 the test of the restored\n"
+           "file failed; 128+N ended by signal N (130: Ctrl-C).\n";
 }
 
 namespace {

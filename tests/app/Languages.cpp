@@ -55,7 +55,9 @@ const TQuoted Captions[] = {
      "Selecteaza fisierul de decriptat, directorul de iesire si apasa \"Decripteaza !\""},
     {"GroupBox6", "  Quick options  ", "  Optiuni rapide  "},
     {"chkEncCompress", "  Compress file before encrypting", "  Comprima fisierul de criptat"},
-    {"chkIncludePass", "  Include password check (insecure)", "  Include verificare parola"},
+    // The two boxes that catch a wrong password carry no warning against themselves.
+    {"chkIncludePass", "  Include password check", "  Include verificare parola"},
+    {"chkIncludeCRC", "  Include CRC", "  Include CRC"},
     {"chkEncSelfExtract", "  Build self-decrypt output files (exe)",
      "  Creeaza fisiere auto-decriptabile (exe)"},
     {"chkDecTestOutput", "  Test output file", "  Testeaza fisier intrare"},
@@ -241,9 +243,36 @@ TEST_F(Languages, RoutinesWorkOnAnyWindowWithoutTheForm)
     EXPECT_EQ(bare.Text("chkIncludeCRC"), "  Include CRC");
     EXPECT_EQ(bare.Hint("edtPassword"), "Introduceti parola dorita in acest camp.");
     app::ApplyEnglishTexts(bare, v);
-    EXPECT_EQ(bare.Text("chkIncludeCRC"), "  Include CRC (insecure)");
+    EXPECT_EQ(bare.Text("chkIncludeCRC"), "  Include CRC");
     EXPECT_EQ(bare.Hint("Image1").rfind("Double-click on this logo to open ", 0), 0u);
     EXPECT_EQ(v.Text(TText::ConfirmPrompt), "Please reenter your password : ");
+}
+
+// The hints of the two boxes say, in both languages, what each stores in plain and what that
+// tells a reader of the container, so the choice to untick them stays an informed one.
+TEST_F(Languages, TheCheckBoxHintsSayWhatIsStoredAndWhatItTells)
+{
+    struct TCase
+    {
+        int Language;
+        const char* Control;
+        std::vector<const char*> Says;
+    };
+    const TCase cases[] = {
+        {1, "chkIncludePass", {"valoare de verificare", "parola gresita", "parola ghicita"}},
+        {1, "chkIncludeCRC", {"CRC32 al fisierului original", "necriptat", "parola gresita"}},
+        {0, "chkIncludePass", {"check value", "wrong password is refused", "password guess"}},
+        {0, "chkIncludeCRC", {"CRC-32 of the plain file", "unencrypted", "wrong password"}},
+    };
+    Create();
+    for (const TCase& c : cases) {
+        if (variabile.CurrentLanguage != c.Language)
+            SelectLanguage(c.Language);
+        const std::string hint = window.Hint(c.Control);
+        for (const char* words : c.Says)
+            EXPECT_NE(hint.find(words), std::string::npos)
+                << c.Control << " (" << c.Language << "): " << hint;
+    }
 }
 
 } // namespace

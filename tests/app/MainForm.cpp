@@ -157,6 +157,9 @@ TEST_F(MainForm, CheckBoxesSetTheirGlobalsAlsoWhenSetFromCode)
         {"chkEncSelfExtract", &app::TVariabile::SelfExtract},
     };
     Create();
+    // The check value and the CRC-32 start ticked: every box off first.
+    for (const TCase& c : cases)
+        window.SetChecked(c.Box, false);
     for (const TCase& c : cases) {
         window.SetChecked(c.Box, true);
         EXPECT_TRUE(variabile.*c.Global) << c.Box;
@@ -181,11 +184,13 @@ TEST_F(MainForm, HintsAssociationAndTheTwoStoredOnlyBoxes)
     window.SetChecked("chkAssociate", false);
     EXPECT_EQ(associations, (std::vector<bool>{true, false}));
     // The two test boxes are stored and restored only: no option changes with them.
+    const app::TVariabile before = variabile;
     window.SetChecked("chkEncTestOutput", true);
     window.SetChecked("chkDecTestOutput", true);
     EXPECT_FALSE(variabile.EncCompress || variabile.EncWipeInput || variabile.SelfExtract ||
-                 variabile.IncludePass || variabile.IncludeCRC || variabile.DecWipeInput ||
-                 variabile.SecureWipe);
+                 variabile.DecWipeInput || variabile.SecureWipe);
+    EXPECT_EQ(variabile.IncludePass, before.IncludePass);
+    EXPECT_EQ(variabile.IncludeCRC, before.IncludeCRC);
 }
 
 TEST_F(MainForm, ListsSetTheirIndexesWhenTheUserChooses)

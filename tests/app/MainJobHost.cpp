@@ -198,13 +198,21 @@ TEST_F(JobHost, TestTextsFollowTheLanguage)
         int Language;
         const char* Speed;
         const char* FailedStart;
-        const char* KeptEnd;
+        const char* NotConfirmedStart;
+        const char* LeftAlone;
+        const char* KeptAs;
+        const char* NotWiped;
+        const char* Line;
     };
     const TCase cases[] = {
         {0, "Testing speed : ", "Test of the output file FAILED: ",
-         " The container was kept (not wiped): "},
+         "Decryption not confirmed: Morvane could not check the password.",
+         "This file was left as it was: ", "The decrypted file is beside it: ",
+         "The container was not wiped: ", "Decryption not confirmed >> "},
         {1, "Viteza de testare : ", "Testul fisierului de iesire a ESUAT: ",
-         " Containerul a fost pastrat (nu a fost sters): "},
+         "Decriptare neconfirmata: Morvane nu a putut verifica parola.",
+         "Acest fisier a fost lasat asa cum era: ", "Fisierul decriptat este langa el: ",
+         "Containerul nu a fost sters: ", "Decriptare neconfirmata >> "},
     };
     for (const TCase& c : cases) {
         window.UserClick("btnOptions");
@@ -212,10 +220,11 @@ TEST_F(JobHost, TestTextsFollowTheLanguage)
         const engine::TJobTexts& texts = Host().Texts();
         EXPECT_EQ(texts.TestingSpeed, c.Speed);
         EXPECT_EQ(texts.TestFailed.rfind(c.FailedStart, 0), 0u) << texts.TestFailed;
-        const std::string kept = c.KeptEnd;
-        ASSERT_GT(texts.NotConfirmedKept.size(), kept.size());
-        EXPECT_EQ(texts.NotConfirmedKept.substr(texts.NotConfirmedKept.size() - kept.size()), kept);
-        EXPECT_EQ(texts.NotConfirmedKept.rfind(variabile.Text(app::TText::MsgNotConfirmed), 0), 0u);
+        EXPECT_EQ(texts.NotConfirmed.rfind(c.NotConfirmedStart, 0), 0u) << texts.NotConfirmed;
+        EXPECT_EQ(texts.NotConfirmedLeftAlone, c.LeftAlone);
+        EXPECT_EQ(texts.NotConfirmedKeptAs, c.KeptAs);
+        EXPECT_EQ(texts.NotConfirmedNotWiped, c.NotWiped);
+        EXPECT_EQ(texts.LineDecryptUnconfirmed, c.Line);
     }
 }
 

@@ -80,10 +80,10 @@ TEST_F(RoundTrip, EncryptAndDecryptThroughTheWindow)
     EXPECT_EQ(window.ItemIndex("lstJob"), 1);
 }
 
-// Nothing in these containers confirms what they restore: with "Wipe input file" the window keeps
-// the container and says why in a message box of the chosen language; without a wipe it says
-// that the result is unconfirmed.
-TEST_F(RoundTrip, UnconfirmedDecryptionKeepsTheContainerAndSaysSo)
+// Nothing in these containers confirms what they restore. The window says so as a warning in the
+// chosen language, with a job list line of its own; a file at the restored name stays as it was
+// (the result goes beside it, without an overwrite question), and a wipe keeps the container.
+TEST_F(RoundTrip, UnconfirmedDecryptionReplacesNothingAndWarns)
 {
     struct TCase
     {
@@ -92,21 +92,26 @@ TEST_F(RoundTrip, UnconfirmedDecryptionKeepsTheContainerAndSaysSo)
         bool ClearCompressedFlag;
         const char* Password;
         bool Wipe;
+        bool NameTaken;
         int Language;
     };
     const TCase cases[] = {
-        {"a typo, English", false, false, "right pasword", true, 0},
-        {"a typo, Romanian", false, false, "right pasword", true, 1},
-        {"compressed flag cleared", true, true, "right password", true, 0},
-        {"no wipe asked, Romanian", false, false, "right password", false, 1},
+        {"a typo onto the original, English", false, false, "right pasword", false, true, 0},
+        {"a typo with a wipe, Romanian", false, false, "right pasword", true, false, 1},
+        {"compressed flag cleared, wipe", true, true, "right password", true, false, 0},
+        {"right password onto a file, Romanian", false, false, "right password", false, true, 1},
     };
     int n = 0;
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         const std::string name = "u" + std::to_string(n++);
-        WriteBytes(files / (name + ".bin"), PseudoRandomBytes(40000, 5));
+        const auto plain = PseudoRandomBytes(40000, 5);
+        WriteBytes(files / (name + ".bin"), plain);
         window.SetChecked("chkEncCompress", c.Compress);
         form->chkEncCompressClick();
+        // The boxes a user may still untick: then nothing confirms the result.
+        window.SetChecked("chkIncludePass", false);
+        window.SetChecked("chkIncludeCRC", false);
         window.UserClick("btnOptions");
         window.UserSelect("edtLanguage", 0);
         Encrypt(files / (name + ".bin"), "right password");
@@ -118,32 +123,40 @@ TEST_F(RoundTrip, UnconfirmedDecryptionKeepsTheContainerAndSaysSo)
             WriteBytes(container, bytes);
         }
         const auto containerBytes = ReadBytes(container);
-        std::filesystem::create_directory(files / name);
+        const std::filesystem::path out = files / name;
+        std::filesystem::create_directory(out);
+        const std::vector<uint8_t> original = {'o', 'n', 'l', 'y'};
+        if (c.NameTaken)
+            WriteBytes(out / (name + ".bin"), original);
         window.UserClick("btnOptions");
         window.UserSelect("edtLanguage", c.Language);
         window.SetChecked("chkDecWipeInput", c.Wipe);
         form->chkDecWipeInputClick();
         window.ClearMessages();
-        Decrypt(container, files / name, c.Password);
+        Decrypt(container, out, c.Password);
+
         EXPECT_EQ(ReadBytes(container), containerBytes);
-        EXPECT_TRUE(std::filesystem::exists(files / name / (name + ".bin")));
-        EXPECT_EQ(window.Items("lstJob").back(), "Decryption OK >> " + container.string());
-        const std::string english =
-            "The decrypted file could not be confirmed: the container holds no CRC-32 and no "
-            "checked compressed body, so a wrong password or a damaged container would go "
-            "unnoticed.";
-        const std::string romanian =
-            "Fisierul decriptat nu a putut fi confirmat: containerul nu contine CRC32 si nici un "
-            "corp comprimat verificat, asa ca o parola gresita sau un container deteriorat ar "
-            "trece neobservate.";
-        const std::string said = c.Language == 0 ? english : romanian;
-        const std::string kept = c.Language == 0
-                                     ? " The container was kept (not wiped): "
-                                     : " Containerul a fost pastrat (nu a fost sters): ";
-        EXPECT_EQ(MessageTexts(),
-                  std::vector<std::string>{c.Wipe ? said + kept + container.string() : said});
-        ASSERT_FALSE(window.Messages().empty());
-        EXPECT_EQ(window.Messages()[0].Kind, engine::TMessageKind::Information);
+        EXPECT_TRUE(window.Confirmations().empty()) << window.Confirmations()[0];
+        const std::filesystem::path result =
+            out / (name + (c.NameTaken ? ".bin.unconfirmed" : ".bin"));
+        // A compressed body read as a plain one restores its cipher bytes' worth of garbage.
+        if (!c.ClearCompressedFlag)
+            EXPECT_EQ(ReadBytes(result).size(), plain.size());
+        EXPECT_TRUE(std::filesystem::exists(result));
+        if (c.NameTaken)
+            EXPECT_EQ(ReadBytes(out / (name + ".bin")), original);
+        const std::string line =
+            c.Language == 0 ? "Decryption not confirmed >> " : "Decriptare neconfirmata >> ";
+        EXPECT_EQ(window.Items("lstJob").back(), line + container.string());
+        ASSERT_EQ(window.Messages().size(), 1u);
+        EXPECT_EQ(window.Messages()[0].Kind, engine::TMessageKind::Warning);
+        const std::string& said = window.Messages()[0].Text;
+        const std::string headline =
+            c.Language == 0 ? "Decryption not confirmed: Morvane could not check the password."
+                            : "Decriptare neconfirmata: Morvane nu a putut verifica parola.";
+        EXPECT_EQ(said.rfind(headline, 0), 0u) << said;
+        EXPECT_EQ(said.find(result.string()) != std::string::npos, c.NameTaken) << said;
+        EXPECT_EQ(said.find(container.string()) != std::string::npos, c.Wipe) << said;
     }
 }
 
@@ -199,14 +212,22 @@ TEST_F(RoundTrip, WrongPasswordIsRefusedWithTheLanguagesMessage)
 
 TEST_F(RoundTrip, OverwriteQuestionAnsweredNoKeepsTheOldOutput)
 {
+    // The question names the file a Yes would replace, in either language.
+    const std::string path = (files / "a.mvx").string();
+    const std::string questions[] = {"Output file already exists - Overwrite?\n\n" + path,
+                                     "Fisierul de iesire exista - Suprascrieti?\n\n" + path};
     WriteBytes(files / "a.bin", PseudoRandomBytes(3000, 2));
     WriteBytes(files / "a.mvx", {1, 2, 3});
-    window.QueueConfirm(engine::TAnswer::No);
-    Encrypt(files / "a.bin", "pw");
-    ASSERT_EQ(window.Confirmations().size(), 1u);
-    EXPECT_EQ(window.Confirmations()[0], "Output file already exists - Overwrite?");
-    EXPECT_EQ(ReadBytes(files / "a.mvx"), (std::vector<uint8_t>{1, 2, 3}));
-    EXPECT_TRUE(window.Items("lstJob").empty());
+    for (int language : {0, 1}) {
+        window.UserClick("btnOptions");
+        window.UserSelect("edtLanguage", language);
+        window.QueueConfirm(engine::TAnswer::No);
+        Encrypt(files / "a.bin", "pw");
+        ASSERT_EQ(window.Confirmations().size(), static_cast<size_t>(language + 1));
+        EXPECT_EQ(window.Confirmations().back(), questions[language]);
+        EXPECT_EQ(ReadBytes(files / "a.mvx"), (std::vector<uint8_t>{1, 2, 3}));
+        EXPECT_TRUE(window.Items("lstJob").empty());
+    }
 }
 
 TEST_F(RoundTrip, StopDuringAJobEndsItStopped)

@@ -74,22 +74,25 @@ protected:
                "\nSecureWipe=" + secure + "\n";
     }
 
-    void ExpectEveryOptionOff()
+    // The defaults: the password check value and the CRC-32 stored, so a wrong password is
+    // found; every other option off.
+    void ExpectTheDefaultOptions()
     {
         for (const char* box :
              {"chkEncCompress", "chkEncWipeInput", "chkEncTestOutput", "chkEncSelfExtract",
-              "chkIncludePass", "chkIncludeCRC", "chkDecWipeInput", "chkDecTestOutput",
-              "chkAssociate", "chkShowHint", "chk3PassWipe"})
+              "chkDecWipeInput", "chkDecTestOutput", "chkAssociate", "chkShowHint", "chk3PassWipe"})
             EXPECT_FALSE(window.Checked(box)) << box;
+        EXPECT_TRUE(window.Checked("chkIncludePass"));
+        EXPECT_TRUE(window.Checked("chkIncludeCRC"));
+        EXPECT_TRUE(variabile.IncludePass && variabile.IncludeCRC);
         EXPECT_FALSE(variabile.EncCompress || variabile.EncWipeInput || variabile.SelfExtract ||
-                     variabile.IncludePass || variabile.IncludeCRC || variabile.DecWipeInput ||
-                     variabile.SecureWipe);
+                     variabile.DecWipeInput || variabile.SecureWipe);
         EXPECT_FALSE(window.ShowHints());
         EXPECT_TRUE(associations.empty());
     }
 };
 
-TEST_F(Settings, FirstRunGivesEnglishTwofishCbcAndEveryOptionOff)
+TEST_F(Settings, FirstRunGivesEnglishTwofishCbcCheckValueAndCrc)
 {
     Create();
     EXPECT_EQ(variabile.CurrentLanguage, 0);
@@ -99,11 +102,11 @@ TEST_F(Settings, FirstRunGivesEnglishTwofishCbcAndEveryOptionOff)
     EXPECT_EQ(window.ItemIndex("edtLanguage"), 0);
     EXPECT_EQ(variabile.AlgorithmIndex, 0);
     EXPECT_EQ(variabile.CipherModeIndex, 0);
-    ExpectEveryOptionOff();
+    ExpectTheDefaultOptions();
     EXPECT_FALSE(std::filesystem::exists(SettingsFile())) << "nothing is written while running";
 }
 
-TEST_F(Settings, OnlyLanguageOneStartsInRomanianWithEveryOptionOff)
+TEST_F(Settings, OnlyLanguageOneStartsInRomanianWithTheDefaultOptions)
 {
     WriteText(SettingsFile(), "[Options]\nLanguage=1\n");
     Create();
@@ -111,7 +114,7 @@ TEST_F(Settings, OnlyLanguageOneStartsInRomanianWithEveryOptionOff)
     EXPECT_EQ(window.ItemIndex("edtLanguage"), 1);
     EXPECT_EQ(window.Text("btnExit"), "Iesire");
     EXPECT_EQ(variabile.Text(app::TText::MsgNoPassword), "Nu ati introdus parola !");
-    ExpectEveryOptionOff();
+    ExpectTheDefaultOptions();
 }
 
 TEST_F(Settings, EveryFlagRunsItsHandlerWhenRead)
@@ -176,6 +179,39 @@ TEST_F(Settings, ValueFormsAndCaseOfNames)
     }
 }
 
+// A user's own choice is kept as saved: 0 stays 0. A value that is no number reads as the
+// default.
+TEST_F(Settings, ASavedChoiceOfNoCheckValueOrCrcIsKept)
+{
+    struct TCase
+    {
+        const char* Pass;
+        const char* Crc;
+        bool PassChecked;
+        bool CrcChecked;
+    };
+    const TCase cases[] = {
+        {"0", "0", false, false}, {"0", "1", false, true}, {"1", "0", true, false},
+        {"x", "$0", true, false}, {"", "0x1", true, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Pass) + "/" + c.Crc);
+        TTempDir dir;
+        WriteText(dir / "Morvane.ini", std::string("[Encoding]\nIncludePass=") + c.Pass +
+                                           "\nIncludeCRC=" + c.Crc + "\n");
+        app::THeadlessWindow w;
+        app::TVariabile v;
+        app::TMainServices services = Services();
+        services.ProgramDirectory = dir.Path();
+        app::TMainForm f(w, v, std::move(services));
+        f.FormCreate({});
+        EXPECT_EQ(w.Checked("chkIncludePass"), c.PassChecked);
+        EXPECT_EQ(w.Checked("chkIncludeCRC"), c.CrcChecked);
+        EXPECT_EQ(v.IncludePass, c.PassChecked);
+        EXPECT_EQ(v.IncludeCRC, c.CrcChecked);
+    }
+}
+
 TEST_F(Settings, LanguageOutOfRangeStartsInEnglish)
 {
     WriteText(SettingsFile(), "[Options]\nLanguage=2\n");
@@ -210,7 +246,7 @@ TEST_F(Settings, SaveWritesExactlyTheFourteenKeysFromTheControls)
     WriteText(SettingsFile(), "[Options]\nLanguage=1\nMyKey=5\n[Extra]\nA=1\n; a comment\n");
     Create();
     window.SetChecked("chkEncTestOutput", true);
-    window.SetChecked("chkIncludeCRC", true);
+    window.SetChecked("chkIncludePass", false);
     window.SetChecked("chkDecTestOutput", true);
     window.SetItemIndex("edtAlgorithm", 5);
     window.SetItemIndex("edtCipherMode", 1);
@@ -233,6 +269,8 @@ TEST_F(Settings, RoundTripKeepsEveryControlState)
     window.SetChecked("chkDecTestOutput", true);
     window.SetChecked("chkShowHint", true);
     window.SetChecked("chk3PassWipe", true);
+    // A box unticked by the user stays unticked, though it starts ticked.
+    window.SetChecked("chkIncludeCRC", false);
     window.UserClick("btnOptions");
     window.UserSelect("edtAlgorithm", 2);
     window.UserSelect("edtCipherMode", 3);
@@ -415,7 +453,7 @@ TEST_F(Settings, TheUsersFileAndItsDirectoryArePrivate)
     EXPECT_EQ(file.st_mode & 07777, 0600u);
     EXPECT_EQ(directory.st_mode & 07777, 0700u);
     EXPECT_EQ(ReadText(UserSettingsFile()),
-              File("0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0"));
+              File("0", "0", "0", "0", "1", "1", "0", "0", "0", "0", "0", "0", "0", "0"));
 }
 
 TEST_F(Settings, ALinkPlantedBesideTheFileIsNeverFollowed)
@@ -461,7 +499,7 @@ TEST_F(Settings, ALinkPlantedBesideTheFileIsNeverFollowed)
         EXPECT_TRUE(std::filesystem::is_symlink(file.string() + ".new")) << "left alone";
         EXPECT_EQ(std::filesystem::read_symlink(file.string() + ".new"), victim);
         EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(file)));
-        EXPECT_EQ(ReadText(file), File("0", "0", "0", "0", "0", "0", "0", "0", "0", "0",
+        EXPECT_EQ(ReadText(file), File("0", "0", "0", "0", "1", "1", "0", "0", "0", "0",
                                        c.Portable ? "1" : "0", "0", "0", "0"));
         // Only the file, the planted link and no other new file.
         std::vector<std::string> names;
@@ -549,7 +587,7 @@ TEST_F(Settings, ALeftoverBesideTheFileDoesNotStopTheSave)
     Create();
     ASSERT_TRUE(app::SaveSettings(window, SettingsFile()));
     EXPECT_EQ(ReadText(SettingsFile()),
-              File("0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "1", "0", "0", "0"));
+              File("0", "0", "0", "0", "1", "1", "0", "0", "0", "0", "1", "0", "0", "0"));
     EXPECT_TRUE(std::filesystem::is_directory(SettingsFile().string() + ".new"));
     EXPECT_EQ(programDir.Names(), (std::vector<std::string>{"Morvane.ini", "Morvane.ini.new"}));
 }

@@ -65,8 +65,9 @@ TEST_F(CliJobs, RoundTripEveryCipherAndMode)
 {
     const char* ciphers[] = {"twofish", "aes", "rc2", "gost", "cast128", "blowfish"};
     const char* modes[] = {"cbc", "cfb8", "cfb", "ofb"};
+    // Without a CRC-32 nothing confirms the result: status 7 and its own job line.
     const std::vector<std::vector<std::string>> optionSets = {
-        {}, {"--check"}, {"--crc"}, {"--check", "--crc"}};
+        {"--no-check", "--no-crc"}, {"--no-crc"}, {"--no-check"}, {}};
     const std::string plain = Sample(40000, 7);
     WriteFile(dir / "plain.bin", plain);
     int round = 0;
@@ -92,8 +93,10 @@ TEST_F(CliJobs, RoundTripEveryCipherAndMode)
             const std::string out = dir / (std::string("out-") + cipher + "-" + mode);
             fs::create_directory(out);
             TRunResult d = Run({"decrypt", "-d", out, "--password-file", dir / "pw", container});
-            ASSERT_EQ(d.status, 0) << d.err;
-            EXPECT_EQ(d.out, "Decryption OK >> " + container + "\n");
+            const bool crc = std::find(options.begin(), options.end(), "--no-crc") == options.end();
+            ASSERT_EQ(d.status, crc ? 0 : 7) << d.err;
+            EXPECT_EQ(d.out, (crc ? "Decryption OK >> " : "Decryption not confirmed >> ") +
+                                 container + "\n");
             EXPECT_EQ(ReadFile(out + "/plain.bin"), plain);
             // Neither progress nor questions reach a stderr that is not a terminal.
             EXPECT_EQ(e.err.find("elapsed"), std::string::npos) << e.err;
@@ -271,11 +274,12 @@ TEST_F(CliJobs, ExitStatuses)
     // The refused jobs leave their line in the job list.
     TRunResult bad = Run({"decrypt", "-d", dir / "out", "--password-file", dir / "wrong", checked});
     EXPECT_EQ(bad.out, "Decryption FAILED >> " + checked + "\n");
-    // A CRC-32 mismatch keeps the output, as the job always did, and says so with a colon.
+    // A CRC-32 mismatch keeps the output beside its name, and says so with a colon.
     TRunResult crc = Run(
         {"decrypt", "-f", "-d", dir / "out", "--password-file", dir / "pw", dir / "flipped.mvx"});
     EXPECT_EQ(crc.out, "Decryption FAILED : " + (dir / "flipped.mvx").string() + "\n");
-    EXPECT_EQ(ReadFile(dir / "out/crc.bin").size(), plain.size());
+    EXPECT_EQ(ReadFile(dir / "out/crc.bin.crc-mismatch").size(), plain.size());
+    EXPECT_FALSE(Exists(dir / "out/crc.bin"));
 }
 
 TEST_F(CliJobs, CompressedContainers)
@@ -388,22 +392,124 @@ TEST_F(CliJobs, PasswordFileFirstLineOnly)
     EXPECT_NE(empty.err.find("Please enter password !"), std::string::npos) << empty.err;
 }
 
-TEST_F(CliJobs, UnverifiedResultIsSaid)
+// Every kind of container, the right and a wrong password, the restored name free or taken (with
+// -f): the status tells a script what happened, and a result nothing confirmed, or one known
+// wrong, never replaces the file that stood at its name.
+TEST_F(CliJobs, StatusAndFilesForEveryContainerAndPassword)
 {
-    const std::string bare = Encrypt("bare.txt", "no check, no crc");
-    // A check value proves the password, not the content: still unconfirmed.
-    const std::string checked = Encrypt("checked.txt", "with a check", {"--check"});
-    const std::string summed = Encrypt("summed.txt", "with a crc", {"--crc"});
-    fs::create_directory(dir / "out");
-    for (const std::string& container : {bare, checked}) {
-        TRunResult b =
-            Run({"decrypt", "-d", dir / "out", "--password-file", dir / "pw", container});
-        EXPECT_EQ(b.status, 0);
-        EXPECT_NE(b.err.find("could not be verified"), std::string::npos) << b.err;
+    struct TKind
+    {
+        const char* Name;
+        std::vector<std::string> Options;
+        bool Check;
+        bool Confirmable;
+    };
+    const TKind kinds[] = {
+        {"nothing stored", {"--no-check", "--no-crc"}, false, false},
+        {"check value", {"--no-crc"}, true, false},
+        {"CRC-32", {"--no-check"}, false, true},
+        {"the defaults", {}, true, true},
+        {"compressed", {"--compress", "--no-crc"}, true, true},
+        {"compressed, CRC-32", {"--compress"}, true, true},
+    };
+    const std::string plain = Sample(60000, 77);
+    const std::string original = "the only copy of yesterday's report\n";
+    int n = 0;
+    for (const TKind& kind : kinds)
+        for (const bool right : {true, false})
+            for (const bool taken : {false, true}) {
+                SCOPED_TRACE(std::string(kind.Name) + (right ? ", right" : ", wrong") +
+                             " password, name " + (taken ? "taken" : "free"));
+                const std::string name = "r" + std::to_string(n++) + ".txt";
+                const std::string container = Encrypt(name, plain, kind.Options);
+                fs::remove(dir / name);
+                if (taken)
+                    WriteFile(dir / name, original);
+                TRunResult d = Run({"decrypt", "-f", "--password-file",
+                                    dir / (right ? "pw" : "wrong"), container});
+                int status = 0;
+                std::string kept; // where the result is, "" for nowhere
+                if (!right && kind.Check) {
+                    status = 4;
+                } else if (!kind.Confirmable) {
+                    status = 7;
+                    kept = taken ? name + ".unconfirmed" : name;
+                } else if (!right) {
+                    status = 5;
+                    kept = name + ".crc-mismatch";
+                } else {
+                    kept = name;
+                }
+                EXPECT_EQ(d.status, status) << d.err;
+                if (status == 7) {
+                    EXPECT_EQ(d.out, "Decryption not confirmed >> " + container + "\n");
+                    EXPECT_NE(d.err.find("Decryption not confirmed: Morvane could not check the "
+                                         "password."),
+                              std::string::npos)
+                        << d.err;
+                }
+                if (taken && kept != name)
+                    EXPECT_EQ(ReadFile(dir / name), original) << "the existing file changed";
+                if (!taken && kept != name)
+                    EXPECT_FALSE(Exists(dir / name));
+                if (!kept.empty()) {
+                    EXPECT_EQ(ReadFile(dir / kept).size(), plain.size());
+                    EXPECT_EQ(ReadFile(dir / kept) == plain, right);
+                }
+            }
+}
+
+// Without -f and without a terminal, a file at the restored name is not replaced and the call
+// fails, but only where a Yes could replace it: an unconfirmed result is kept beside it without
+// a question.
+TEST_F(CliJobs, AnUnconfirmedResultNeedsNoOverwriteAnswer)
+{
+    const std::string container = Encrypt("a.txt", "new text", {"--no-crc"});
+    WriteFile(dir / "a.txt", "old text");
+    TRunResult d = Run({"decrypt", "--password-file", dir / "pw", container});
+    EXPECT_EQ(d.status, 7) << d.err;
+    EXPECT_EQ(ReadFile(dir / "a.txt"), "old text");
+    EXPECT_EQ(ReadFile(dir / "a.txt.unconfirmed"), "new text");
+    EXPECT_EQ(d.err.find("already exists"), std::string::npos) << d.err;
+
+    const std::string summed = Encrypt("b.txt", "new text");
+    WriteFile(dir / "b.txt", "old text");
+    TRunResult e = Run({"decrypt", "--password-file", dir / "pw", summed});
+    EXPECT_EQ(e.status, 1) << e.err;
+    EXPECT_EQ(ReadFile(dir / "b.txt"), "old text");
+    EXPECT_NE(e.err.find("already exists"), std::string::npos) << e.err;
+}
+
+// The defaults store both; --no-check and --no-crc leave them out, and a pipe into a pipe leaves
+// out the default CRC-32 with a note, while an explicit --crc is refused there.
+TEST_F(CliJobs, CheckValueAndCrcAreStoredByDefault)
+{
+    struct TCase
+    {
+        std::vector<std::string> Options;
+        bool Check;
+        bool Crc;
+    };
+    const TCase cases[] = {
+        {{}, true, true},
+        {{"--check", "--crc"}, true, true},
+        {{"--no-check"}, false, true},
+        {{"--no-crc"}, true, false},
+        {{"--no-check", "--no-crc"}, false, false},
+    };
+    int n = 0;
+    for (const TCase& c : cases) {
+        const std::string name = "d" + std::to_string(n++) + ".txt";
+        const std::string bytes = ReadFile(Encrypt(name, "x", c.Options));
+        ASSERT_GE(bytes.size(), 296u);
+        // The header's flag bytes: password check, CRC-32.
+        EXPECT_EQ(bytes[292] != 0, c.Check) << name;
+        EXPECT_EQ(bytes[294] != 0, c.Crc) << name;
     }
-    TRunResult c = Run({"decrypt", "-d", dir / "out", "--password-file", dir / "pw", summed});
-    EXPECT_EQ(c.status, 0);
-    EXPECT_EQ(c.err, "");
+    TRunResult both = Run({"encrypt", "--crc", "--no-crc", dir / "d0.txt"});
+    EXPECT_EQ(both.status, 2);
+    EXPECT_NE(both.err.find("--crc and --no-crc cannot be given together"), std::string::npos)
+        << both.err;
 }
 
 TEST_F(CliJobs, WipeAfterTheJobs)
@@ -432,11 +538,11 @@ TEST_F(CliJobs, WipeAfterAnUnconfirmedDecryptionKeepsTheContainer)
         int Status;
     };
     const TCase cases[] = {
-        {"a typo, nothing stored", {}, "wrong", -1, 7},
-        {"check value only", {"--check"}, "pw", -1, 7},
-        {"compressed flag cleared", {"--compress"}, "pw", 293, 7},
-        {"with a CRC-32", {"--crc"}, "pw", -1, 0},
-        {"compressed", {"--compress"}, "pw", -1, 0},
+        {"a typo, nothing stored", {"--no-check", "--no-crc"}, "wrong", -1, 7},
+        {"check value only", {"--no-crc"}, "pw", -1, 7},
+        {"compressed flag cleared", {"--compress", "--no-crc"}, "pw", 293, 7},
+        {"with a CRC-32", {"--no-check"}, "pw", -1, 0},
+        {"compressed", {"--compress", "--no-crc"}, "pw", -1, 0},
     };
     int n = 0;
     for (const TCase& c : cases) {
@@ -458,8 +564,7 @@ TEST_F(CliJobs, WipeAfterAnUnconfirmedDecryptionKeepsTheContainer)
         EXPECT_TRUE(Exists(dir / name));
         if (c.Status == 7) {
             EXPECT_EQ(ReadFile(container), bytes);
-            EXPECT_NE(d.err.find("The container was kept (not wiped): " + container),
-                      std::string::npos)
+            EXPECT_NE(d.err.find("The container was not wiped: " + container), std::string::npos)
                 << d.err;
         } else {
             EXPECT_FALSE(Exists(container));
@@ -505,7 +610,7 @@ TEST_F(CliJobs, InfoShowsThePlainFields)
                      "compressed:      no\n"
                      "container size:  305 bytes\n"
                      "plain size:      9 bytes\n");
-    const std::string bare = Encrypt("b", "");
+    const std::string bare = Encrypt("b", "", {"--no-check", "--no-crc"});
     TRunResult j = Run({"info", bare});
     EXPECT_NE(j.out.find("password check:  no\ncrc32:           none\n"), std::string::npos)
         << j.out;

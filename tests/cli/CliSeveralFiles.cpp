@@ -245,7 +245,9 @@ TEST_F(CliSeveralFiles, NamesThatWouldSteerATerminalAreEscaped)
     const std::string c1Shown = "b\\xC2\\x9B31m";
     WriteFile(dir / hostile, "steer");
     WriteFile(dir / c1, "colour");
-    const TRunResult e = Run({"encrypt", "--password-file", "pw", hostile, c1, hostile + "-gone"});
+    // No CRC-32: the decryption below is unconfirmed, and its warning names the files.
+    const TRunResult e =
+        Run({"encrypt", "--no-crc", "--password-file", "pw", hostile, c1, hostile + "-gone"});
     EXPECT_EQ(e.status, 1);
     EXPECT_EQ(e.out, "Encryption OK >> " + shown + "\nEncryption OK >> " + c1Shown + "\n");
     EXPECT_NE(e.err.find(shown + "-gone: Input file doesn't exist !"), std::string::npos) << e.err;
@@ -258,11 +260,13 @@ TEST_F(CliSeveralFiles, NamesThatWouldSteerATerminalAreEscaped)
     EXPECT_EQ(d.status, 3) << d.err;
     EXPECT_EQ(d.out, "Decryption FAILED >> " + shown + ".mvx\n");
     EXPECT_NE(d.err.find(shown + ".mvx: Invalid input file type !"), std::string::npos) << d.err;
+    WriteFile(dir / "out" / c1, "old");
     const TRunResult d1 = Run({"decrypt", "-d", "out", "--password-file", "pw", c1 + ".mvx"});
-    EXPECT_EQ(d1.status, 0) << d1.err;
-    EXPECT_EQ(ReadFile(dir / "out" / c1), "colour");
-    EXPECT_NE(d1.err.find("Warning: out/" + c1Shown + " could not be verified"), std::string::npos)
-        << d1.err;
+    EXPECT_EQ(d1.status, 7) << d1.err;
+    EXPECT_EQ(ReadFile(dir / "out" / c1), "old");
+    EXPECT_EQ(ReadFile(dir / "out" / (c1 + ".unconfirmed")), "colour");
+    EXPECT_NE(d1.err.find("out/" + c1Shown + ".unconfirmed"), std::string::npos) << d1.err;
+    EXPECT_EQ(d1.err.find(c1), std::string::npos) << "a raw control reached the terminal";
 
     const TRunResult i = Run({"info", hostile + ".mvx", c1 + ".mvx"});
     EXPECT_EQ(i.status, 0) << i.err;

@@ -107,13 +107,21 @@ TEST_F(CliStreams, StandardInputInAndStandardOutputOut)
     const TRunResult both =
         Run({"encrypt", "--check", "--password-file", "pw", "--name", "n", "-o", "-", "-"}, plain);
     ASSERT_EQ(both.status, 0) << both.err;
+    // The default CRC-32 cannot go into the header before the data: left out, with one note.
+    EXPECT_NE(both.err.find("note: no CRC-32 is stored"), std::string::npos) << both.err;
     WriteFile(dir / "both.mvx", both.out);
     TProcessOptions fromFile;
     fromFile.stdinPath = (dir / "both.mvx").string();
     const TRunResult restored =
         RunCli({"decrypt", "--password-file", "pw", "-o", "-", "-"}, dir.Path(), fromFile);
-    ASSERT_EQ(restored.status, 0) << restored.err;
+    // Nothing confirms a container without a CRC-32: its own status, the bytes still delivered.
+    ASSERT_EQ(restored.status, 7) << restored.err;
     EXPECT_EQ(restored.out, plain);
+    // Said as --no-crc, it is the user's choice: no note.
+    const TRunResult chosen =
+        Run({"encrypt", "--no-crc", "--password-file", "pw", "--name", "n", "-o", "-", "-"}, plain);
+    ASSERT_EQ(chosen.status, 0) << chosen.err;
+    EXPECT_EQ(chosen.err.find("note:"), std::string::npos) << chosen.err;
 }
 
 // What a pipe into a pipe cannot carry is refused before anything is read, saying which and why.

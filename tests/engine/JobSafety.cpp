@@ -407,14 +407,14 @@ TEST_F(JobSafetyTest, ACrcMismatchNeverReplacesAnExistingFile)
     EXPECT_NE(message.find(input.string()), std::string::npos) << message;
     EXPECT_TRUE(fs::exists(container)) << "no wipe after a mismatch";
 
-    // With the name free, the mismatched output keeps it, as before.
+    // With the name free, a file known wrong still does not take it.
     fs::remove(input);
     fs::remove(kept);
     host = {};
     EXPECT_EQ(engine::DecryptFile(host, options, container, dir.Path()).Outcome,
               TJobOutcome::CrcMismatch);
-    EXPECT_EQ(ReadBytes(input), plain);
-    EXPECT_FALSE(fs::exists(kept));
+    EXPECT_FALSE(fs::exists(input));
+    EXPECT_EQ(ReadBytes(kept), plain);
 }
 
 // ---- Decryption on the machine's cores ----------------------------------------------------------

@@ -385,7 +385,10 @@ TEST_F(OutputTestTest, AnUnconfirmedDecryptionNeverWipesItsContainer)
         } else {
             EXPECT_EQ(ReadBytes(Container()), containerBytes);
             ASSERT_EQ(host.Messages.size(), 1u) << host.AllMessages();
-            EXPECT_EQ(host.Messages[0].Text, TJobTexts{}.NotConfirmedKept + Container().string());
+            EXPECT_EQ(host.Messages[0].Kind, TMessageKind::Warning);
+            EXPECT_EQ(host.Messages[0].Text, TJobTexts{}.NotConfirmed + "\n\n" +
+                                                 TJobTexts{}.NotConfirmedNotWiped +
+                                                 Container().string());
             // The window puts the focus back on the container it kept.
             EXPECT_EQ(host.Messages[0].Focus, TFocus::DecInput);
         }

@@ -242,9 +242,9 @@ INSTANTIATE_TEST_SUITE_P(
         TFixtureCase{"name_dot_dot", TJobOutcome::InvalidFileType, nullptr, 0},
         TFixtureCase{"name_trailing_separator", TJobOutcome::InvalidFileType, nullptr, 0},
         TFixtureCase{"name_control_char", TJobOutcome::InvalidFileType, nullptr, 0},
-        TFixtureCase{"body_flipped_byte", TJobOutcome::CrcMismatch, "small.bin", 64},
-        TFixtureCase{"body_truncated", TJobOutcome::CrcMismatch, "small.bin", 40},
-        TFixtureCase{"body_appended", TJobOutcome::CrcMismatch, "small.bin", 80},
+        TFixtureCase{"body_flipped_byte", TJobOutcome::CrcMismatch, "small.bin.crc-mismatch", 64},
+        TFixtureCase{"body_truncated", TJobOutcome::CrcMismatch, "small.bin.crc-mismatch", 40},
+        TFixtureCase{"body_appended", TJobOutcome::CrcMismatch, "small.bin.crc-mismatch", 80},
         TFixtureCase{"check_value_altered", TJobOutcome::InvalidPassword, nullptr, 0}),
     [](const auto& info) { return std::string(info.param.fixture); });
 
@@ -266,10 +266,12 @@ TEST_F(DecryptFileTest, TruncationAtEveryOffset)
             EXPECT_EQ(outcome,
                       cut == whole.size() ? TJobOutcome::Finished : TJobOutcome::CrcMismatch)
                 << cut;
-            ASSERT_EQ(OutNames(), std::vector<std::string>{"cut.bin"}) << cut;
-            const auto restored = ReadBytes(outDir() / "cut.bin");
+            // A file known wrong never takes the real name.
+            const std::string name = cut == whole.size() ? "cut.bin" : "cut.bin.crc-mismatch";
+            ASSERT_EQ(OutNames(), std::vector<std::string>{name}) << cut;
+            const auto restored = ReadBytes(outDir() / name);
             EXPECT_EQ(restored.size(), cut - 296);
-            fs::remove(outDir() / "cut.bin");
+            fs::remove(outDir() / name);
         }
     }
 }
@@ -307,7 +309,7 @@ TEST_F(DecryptFileTest, FlippedHeaderBytes)
             EXPECT_EQ(names[0] == "flip.bin", offset < 10 || offset > 17) << offset;
             EXPECT_EQ(ReadBytes(outDir() / names[0]), plain) << offset;
         } else if (result.Outcome == TJobOutcome::CrcMismatch) {
-            EXPECT_EQ(names, std::vector<std::string>{"flip.bin"});
+            EXPECT_EQ(names, std::vector<std::string>{"flip.bin.crc-mismatch"});
         } else {
             EXPECT_TRUE(names.empty()) << offset;
         }
@@ -332,7 +334,8 @@ TEST_F(DecryptFileTest, WrongPassword)
         {true, false, TJobOutcome::InvalidPassword, "Decryption FAILED >> ", "Invalid password !"},
         {false, true, TJobOutcome::CrcMismatch,
          "Decryption FAILED : ", "Invalid CRC32 for output file !"},
-        {false, false, TJobOutcome::Finished, "Decryption OK >> ", nullptr},
+        // Nothing tells this one: said to be unconfirmed, with a warning.
+        {false, false, TJobOutcome::Finished, "Decryption not confirmed >> ", nullptr},
     };
     for (const auto& c : cases) {
         TJobOptions writeOptions;
@@ -349,18 +352,21 @@ TEST_F(DecryptFileTest, WrongPassword)
         if (c.message) {
             ASSERT_EQ(wrong.Messages.size(), 1u);
             EXPECT_EQ(wrong.Messages[0].Kind, TMessageKind::Information);
-            EXPECT_EQ(wrong.Messages[0].Text, c.message);
+            EXPECT_EQ(wrong.Messages[0].Text.rfind(c.message, 0), 0u) << wrong.Messages[0].Text;
             EXPECT_FALSE(wrong.PasswordCleared);
         }
         if (c.outcome == TJobOutcome::InvalidPassword) {
             EXPECT_TRUE(OutNames().empty()); // nothing left in the output directory
             EXPECT_TRUE(wrong.Updates.empty());
         } else {
-            // Without a check value the wrong bytes are written, of the right length.
-            ASSERT_EQ(OutNames(), std::vector<std::string>{"plain.bin"});
-            EXPECT_EQ(fs::file_size(outDir() / "plain.bin"), 50000u);
-            EXPECT_NE(ReadBytes(outDir() / "plain.bin"), plain);
-            fs::remove(outDir() / "plain.bin");
+            // Without a check value the wrong bytes are written, of the right length: known
+            // wrong beside the real name, or unconfirmed under it (the name was free).
+            const std::string name =
+                c.outcome == TJobOutcome::CrcMismatch ? "plain.bin.crc-mismatch" : "plain.bin";
+            ASSERT_EQ(OutNames(), std::vector<std::string>{name});
+            EXPECT_EQ(fs::file_size(outDir() / name), 50000u);
+            EXPECT_NE(ReadBytes(outDir() / name), plain);
+            fs::remove(outDir() / name);
         }
         EXPECT_TRUE(fs::exists(container));
     }
@@ -500,7 +506,7 @@ TEST_F(DecryptFileTest, InputIsWipedOnlyAfterAVerifiedSuccess)
     EXPECT_EQ(Decrypt(damaged).Outcome, TJobOutcome::CrcMismatch);
     EXPECT_TRUE(fs::exists(damaged));
     EXPECT_EQ(CurrentHeader.Encode(), THeaderBytes{}); // cleared after a CRC-32 mismatch too
-    fs::remove(outDir() / "small.bin");
+    fs::remove(outDir() / "small.bin.crc-mismatch");
     const fs::path good = CopyFixture("small_valid");
     EXPECT_EQ(Decrypt(good).Outcome, TJobOutcome::Finished);
     EXPECT_FALSE(fs::exists(good));

@@ -206,8 +206,10 @@ TEST_F(EncryptFileTest, OverwriteQuestion)
         asked.Answers = {answer};
         EXPECT_EQ(EncryptFile(asked, options, input, output).Outcome,
                   TJobOutcome::OverwriteDeclined);
+        // The question names the file a Yes would replace.
         EXPECT_EQ(asked.Questions,
-                  std::vector<std::string>{"Output file already exists - Overwrite?"});
+                  std::vector<std::string>{"Output file already exists - Overwrite?\n\n" +
+                                           output.string()});
         EXPECT_TRUE(asked.Messages.empty());
         EXPECT_FALSE(asked.PasswordCleared);
         EXPECT_EQ(ReadBytes(output), old);

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDropEvent>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QTimer>
 #include <QUrl>
@@ -71,8 +72,7 @@ TEST_F(QtJobs, EncryptsAndDecryptsThroughTheWidgets)
     MouseClick("btnEncInput");
     const std::string container = (workDir / "report.mvx").string();
     EXPECT_EQ(window->Text("edtEncOutput"), container);
-    MouseClick("chkIncludeCRC");
-    MouseClick("chkIncludePass");
+    // Both are stored from the first run on.
     ASSERT_TRUE(variabile.IncludeCRC && variabile.IncludePass);
     Type("edtPassword", "correct horse");
     answers.AcceptPassword("correct horse");
@@ -99,11 +99,16 @@ TEST_F(QtJobs, EncryptsAndDecryptsThroughTheWidgets)
     EXPECT_TRUE(answers.Boxes.empty());
 }
 
-TEST_F(QtJobs, AnUnconfirmedDecryptionKeepsTheContainerAndSaysWhy)
+// A mistyped password onto the folder where the original still lies, from a container that
+// holds neither a check value nor a CRC-32 (the two boxes unticked): the original stays as it
+// was, the result goes beside it, and the window warns instead of reporting success.
+TEST_F(QtJobs, AnUnconfirmedDecryptionReplacesNothingAndWarns)
 {
-    // The first-run options: neither check value nor CRC-32, so a mistyped password cannot be
-    // told from the right one, and the container is all that is left of the file.
     Create(true);
+    EXPECT_TRUE(window->Checked("chkIncludePass")) << "a first run stores the check value";
+    EXPECT_TRUE(window->Checked("chkIncludeCRC")) << "a first run stores the CRC-32";
+    MouseClick("chkIncludePass");
+    MouseClick("chkIncludeCRC");
     const std::filesystem::path plain = workDir / "notes.txt";
     const std::string content = Bytes(5000, 3);
     Write(plain, content);
@@ -114,7 +119,6 @@ TEST_F(QtJobs, AnUnconfirmedDecryptionKeepsTheContainerAndSaysWhy)
     MouseClick("btnStart");
     const std::filesystem::path container = workDir / "notes.mvx";
     ASSERT_TRUE(std::filesystem::exists(container)) << LastJobLine();
-    std::filesystem::remove(plain);
 
     MouseClick("btnDecrypt");
     answers.ChooseFile(container.string());
@@ -124,11 +128,19 @@ TEST_F(QtJobs, AnUnconfirmedDecryptionKeepsTheContainerAndSaysWhy)
     answers.PressOk();
     MouseClick("btnStart");
     EXPECT_TRUE(std::filesystem::exists(container)) << "the container was wiped";
-    ASSERT_EQ(answers.Boxes.size(), 1u);
-    EXPECT_EQ(answers.Boxes[0].first, "Morvane");
-    EXPECT_NE(answers.Boxes[0].second.find("could not be confirmed"), std::string::npos)
-        << answers.Boxes[0].second;
-    EXPECT_NE(answers.Boxes[0].second.find(container.string()), std::string::npos);
+    EXPECT_EQ(Read(plain), content) << "the original was replaced";
+    const std::filesystem::path beside = workDir / "notes.txt.unconfirmed";
+    EXPECT_EQ(Read(beside).size(), content.size());
+    EXPECT_EQ(LastJobLine(), "Decryption not confirmed >> " + container.string());
+    ASSERT_EQ(answers.Boxes.size(), 1u) << "no overwrite question, one warning";
+    EXPECT_EQ(answers.Boxes[0].first, "Morvane - Warning");
+    EXPECT_EQ(answers.BoxIcons[0], QMessageBox::Warning);
+    const std::string& said = answers.Boxes[0].second;
+    EXPECT_EQ(said.rfind("Decryption not confirmed: Morvane could not check the password.", 0), 0u)
+        << said;
+    EXPECT_NE(said.find(plain.string()), std::string::npos) << said;
+    EXPECT_NE(said.find(beside.string()), std::string::npos) << said;
+    EXPECT_NE(said.find(container.string()), std::string::npos) << said;
 }
 
 TEST_F(QtJobs, AMistypedConfirmationIsRefusedWithAMessage)

@@ -119,14 +119,15 @@ TEST_P(ExtractorRoundTrip, RestoresTheFileInAFreshDirectory)
     const TBuild b = GetParam();
     Build(b);
     const TProcessResult run = RunWithPassword();
-    ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "Decryption OK >> " + exe().string() + "\n");
+    // Unconfirmed without a CRC-32 or a compressed body (a check value proves only the
+    // password): a status of its own, its own job line and a warning.
+    const bool verified = b.compressed || b.crc;
+    ASSERT_EQ(run.status, verified ? 0 : 7) << run.err;
+    EXPECT_EQ(run.out, (verified ? "Decryption OK >> " : "Decryption not confirmed >> ") +
+                           exe().string() + "\n");
     EXPECT_EQ(RunDirNames(), (std::vector<std::string>{"report.exe", "report.txt"}));
     EXPECT_EQ(ReadBytes(runDir() / "report.txt"), plain);
-    // Unconfirmed without a CRC-32 or a compressed body (a check value proves only the
-    // password), and said so.
-    const bool verified = b.compressed || b.crc;
-    EXPECT_EQ(run.err.find("could not be verified") == std::string::npos, verified) << run.err;
+    EXPECT_EQ(run.err.find("Decryption not confirmed: ") == std::string::npos, verified) << run.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(CiphersModesBodies, ExtractorRoundTrip,
@@ -195,17 +196,72 @@ TEST_F(ExtractorTest, WrongPasswordWritesNothing)
         {"plain with check value", {0, 0, false, true, false, 5000}, 4, false},
         {"compressed", {4, 1, true, false, false, 5000}, 4, false},
         {"plain with only a CRC-32", {2, 3, false, false, true, 5000}, 5, true},
+        // Nothing can tell this one: garbage of the right size, said to be unconfirmed.
+        {"plain with nothing stored", {1, 0, false, false, false, 5000}, 7, true},
     };
     const std::string wrong = "not the password\n";
     WriteBytes(passwordFile(), {wrong.begin(), wrong.end()});
     for (const TWrongPasswordCase& c : cases) {
         Build(c.build);
-        fs::remove(runDir() / "report.txt");
+        for (const std::string& name : RunDirNames())
+            if (name != "report.exe")
+                fs::remove(runDir() / name);
         const TProcessResult run = RunWithPassword();
         EXPECT_EQ(run.status, c.status) << c.name << ": " << run.err;
         EXPECT_EQ(RunDirNames().size(), c.outputKept ? 2u : 1u) << c.name;
         if (c.status == 4) {
             EXPECT_NE(run.err.find("Invalid password !"), std::string::npos) << run.err;
+        }
+    }
+}
+
+// A file at the restored name is replaced (with -f) only by a result the container confirms; a
+// wrong or unconfirmable one is kept beside it.
+TEST_F(ExtractorTest, AnUnconfirmedOrWrongResultNeverReplacesAFile)
+{
+    struct TCase
+    {
+        const char* name;
+        TBuild build;
+        const char* password;
+        int status;
+        const char* kept; // "" where the result took the name
+    };
+    const TCase cases[] = {
+        {"nothing stored, right password",
+         {0, 0, false, false, false, 3000},
+         "",
+         7,
+         "report.txt.unconfirmed"},
+        {"nothing stored, wrong password",
+         {0, 0, false, false, false, 3000},
+         "wrong\n",
+         7,
+         "report.txt.unconfirmed"},
+        {"CRC-32, wrong password",
+         {0, 0, false, false, true, 3000},
+         "wrong\n",
+         5,
+         "report.txt.crc-mismatch"},
+        {"CRC-32, right password", {0, 0, false, false, true, 3000}, "", 0, ""},
+    };
+    const std::vector<uint8_t> old = {'o', 'l', 'd'};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Build(c.build);
+        const std::string line = *c.password ? std::string(c.password) : Password + "\n";
+        WriteBytes(passwordFile(), {line.begin(), line.end()});
+        for (const std::string& name : RunDirNames())
+            if (name != "report.exe")
+                fs::remove(runDir() / name);
+        WriteBytes(runDir() / "report.txt", old);
+        const TProcessResult run = RunWithPassword({"-f"});
+        EXPECT_EQ(run.status, c.status) << run.err;
+        if (*c.kept) {
+            EXPECT_EQ(ReadBytes(runDir() / "report.txt"), old);
+            EXPECT_EQ(ReadBytes(runDir() / c.kept).size(), plain.size());
+        } else {
+            EXPECT_EQ(ReadBytes(runDir() / "report.txt"), plain);
         }
     }
 }

@@ -45,8 +45,10 @@ void TModalAnswers::Poll()
         return;
     }
     modal->setProperty("mvAnswered", true);
-    if (box)
+    if (box) {
         Boxes.emplace_back(box->windowTitle().toStdString(), box->text().toStdString());
+        BoxIcons.push_back(box->icon());
+    }
     std::function<void(QWidget*)> action = std::move(actions_.front());
     actions_.pop_front();
     action(modal);

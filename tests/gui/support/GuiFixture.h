@@ -34,6 +34,8 @@ public:
     size_t Pending() const { return actions_.size(); }
     // The window titles and texts of the message boxes answered (title, text).
     std::vector<std::pair<std::string, std::string>> Boxes;
+    // Their icons (QMessageBox::Icon), in the same order.
+    std::vector<int> BoxIcons;
 
     // Ready-made answers.
     void AcceptPassword(const std::string& text);
