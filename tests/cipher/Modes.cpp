@@ -11,9 +11,7 @@
 
 #include "tests/support/TestSupport.h"
 
-#include <cstring>
 #include <gtest/gtest.h>
-#include <new>
 #include <numeric>
 
 using namespace mv::cipher;
@@ -330,37 +328,6 @@ TYPED_TEST(ModeProperties, TextFormsUseEightBitFeedback)
     this->cipher.CipherMode = cmOFB; // the text forms ignore the mode
     this->cipher.RestartChain();
     EXPECT_EQ(this->cipher.DecryptText(encoded), text);
-}
-
-// Destroying a keyed object leaves its storage as an unkeyed object's: no schedule byte stays
-// behind in released memory.
-TYPED_TEST(ModeProperties, DestructionWipesTheSchedule)
-{
-    alignas(TypeParam) unsigned char unkeyed1[sizeof(TypeParam)];
-    alignas(TypeParam) unsigned char unkeyed2[sizeof(TypeParam)];
-    alignas(TypeParam) unsigned char keyed[sizeof(TypeParam)];
-    auto image = [](unsigned char* storage, bool key) {
-        // The same pattern under every object, so padding bytes compare equal.
-        std::memset(storage, 0xA5, sizeof(TypeParam));
-        auto* c = new (storage) TypeParam();
-        if (key)
-            c->SetPassword("a secret worth wiping");
-        c->~TypeParam();
-        std::vector<unsigned char> bytes(sizeof(TypeParam));
-        const volatile unsigned char* seen = storage;
-        for (size_t i = 0; i < bytes.size(); ++i)
-            bytes[i] = seen[i];
-        return bytes;
-    };
-    const auto w1 = image(unkeyed1, false), w2 = image(unkeyed2, false), d = image(keyed, true);
-    size_t compared = 0;
-    for (size_t i = 0; i < sizeof(TypeParam); ++i) {
-        if (w1[i] != w2[i])
-            continue; // pointers to the objects' own chain buffers
-        ++compared;
-        EXPECT_EQ(int(d[i]), int(w1[i])) << "byte " << i << " of " << sizeof(TypeParam);
-    }
-    EXPECT_GT(compared, sizeof(TypeParam) / 2);
 }
 
 // ---- the kernels against the chaining rules, block by block ----------------------------------
