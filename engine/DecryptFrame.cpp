@@ -84,6 +84,7 @@ TJobResult RunDecryptFrame(TJobHost& host, const TJobOptions& options, TJobInput
     if (confirmable && !ConfirmOverwrite(host, target, confirmed))
         return JobResult(TJobOutcome::OverwriteDeclined, output);
     TJobOutput outputFile;
+    outputFile.HoldsPlainBytes(body.PlainSize);
     std::string error;
     if (!outputFile.Create(target, confirmed, error)) {
         host.ShowMessage(TMessageKind::Error, std::string(TextUnableToCreateOutput) + "\n" + error);

@@ -25,6 +25,8 @@ struct TDecryptBody
     bool AlwaysChecked = false;
     // A body that proves itself (every chunk inflated to its exact length with its checksum).
     bool SelfVerifying = false;
+    // The restored file's size, or an upper bound of it (where the output is staged).
+    int64_t PlainSize = 0;
     // Runs the step loop: the body's cipher bytes through cipher into output.
     std::function<TLoopEnd(cipher::TMV_blockcipher& cipher, TJobOutput& output)> Run;
 };

@@ -3,6 +3,7 @@
 #include "cipher/BitOps.h"
 #include "cipher/Sha1.h"
 
+#include "engine/ChunkCodec.h"
 #include "engine/JobFrame.h"
 #include "engine/JobHost.h"
 #include "engine/Work.h"
@@ -395,14 +396,35 @@ bool TJobOutput::Create(const TOutputTarget& target,
         error = "Cannot create a file in " + Quoted(directory) + ": " + std::strerror(reason);
         return false;
     }
+    // A hidden name on a file system without permissions (FAT) can be read by anyone who can
+    // read the stick, and stays after a kill: plain bytes go to an unnamed file elsewhere while
+    // they are written, and come here only once complete.
+    if (plainSizeHint >= 0) {
+        if (const auto staging = platform::StagingDirectory(plainSizeHint)) {
+            const int unnamedElsewhere =
+                ::open(staging->c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+            if (unnamedElsewhere >= 0) {
+                file = std::make_unique<TFileStream>(unnamedElsewhere, finalPath);
+                staged = true;
+                return true;
+            }
+        }
+    }
+    const int named = CreateHidden(error);
+    if (named < 0)
+        return false;
+    file = std::make_unique<TFileStream>(named, finalPath);
+    return true;
+}
+
+int TJobOutput::CreateHidden(std::string& error)
+{
     for (int attempt = 0; attempt < 16; ++attempt) {
         temporaryPath = HiddenNameBeside(finalPath);
         const int named =
             ::open(temporaryPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (named >= 0) {
-            file = std::make_unique<TFileStream>(named, finalPath);
-            return true;
-        }
+        if (named >= 0)
+            return named;
         if (errno != EEXIST) {
             error = "Cannot create " + Quoted(temporaryPath) + ": " + std::strerror(errno);
             break;
@@ -411,7 +433,46 @@ bool TJobOutput::Create(const TOutputTarget& target,
     if (error.empty())
         error = "no free temporary name beside " + Quoted(finalPath);
     temporaryPath.clear();
-    return false;
+    return -1;
+}
+
+void TJobOutput::Unstage()
+{
+    if (!staged)
+        return;
+    Flush();
+    DropPending();
+    runs.reset();
+    std::string error;
+    const int named = CreateHidden(error);
+    if (named < 0)
+        throw EStreamError(error);
+    auto beside = std::make_unique<TFileStream>(named, finalPath);
+    // Copied in runs through a buffer that is overwritten afterwards: it held plain bytes.
+    TWipedBuffer buffer(BackgroundRunSize);
+    int64_t offset = 0;
+    try {
+        for (;;) {
+            const ssize_t n = ::pread(file->Handle(), buffer.data(), buffer.size(), offset);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                throw EStreamError("Cannot read the restored bytes back: " +
+                                   std::string(std::strerror(errno)));
+            if (n == 0)
+                break;
+            beside->Write(buffer.data(), n);
+            offset += n;
+        }
+    } catch (const EStreamError&) {
+        beside.reset();
+        platform::RemoveName(temporaryPath);
+        temporaryPath.clear();
+        throw;
+    }
+    // The unnamed file in the temporary directory vanishes when it is closed.
+    file = std::move(beside);
+    staged = false;
 }
 
 TJobOutput::~TJobOutput()
@@ -551,6 +612,17 @@ void TJobOutput::SyncDirectory() const
     }
 }
 
+void TJobOutput::SetFinalPermissions()
+{
+    if (::fchmod(file->Handle(), finalMode & ~platform::ProcessUmask()) == 0)
+        return;
+    // FAT and exFAT store no permissions: every file there has what the mount gives it.
+    if (platform::NoPermissions(errno))
+        return;
+    throw EStreamError("Cannot set the permissions of " + Quoted(finalPath) + ": " +
+                       std::strerror(errno));
+}
+
 void TJobOutput::NameHidden()
 {
     if (!unnamed)
@@ -645,10 +717,9 @@ void TJobOutput::Commit()
         return;
     }
     try {
+        Unstage();
         file->Sync();
-        if (::fchmod(file->Handle(), finalMode & ~platform::ProcessUmask()) != 0)
-            throw EStreamError("Cannot set the permissions of " + Quoted(finalPath) + ": " +
-                               std::strerror(errno));
+        SetFinalPermissions();
     } catch (const ENameTaken&) {
         throw;
     } catch (const EStreamError& e) {
@@ -666,10 +737,11 @@ std::filesystem::path TJobOutput::CommitBeside(const std::string& suffix)
         Commit();
         return finalPath;
     }
+    Unstage();
     Flush();
     DropPending();
     file->Sync();
-    ::fchmod(file->Handle(), finalMode & ~platform::ProcessUmask());
+    SetFinalPermissions();
     NameHidden();
     const std::string base = finalPath.string() + suffix;
     for (int number = 0; number < 1000; ++number) {
@@ -727,6 +799,7 @@ TDigest TJobOutput::WrittenDigest()
 
 void TJobOutput::DropCache()
 {
+    Unstage();
     Flush();
     if (passThrough || !file)
         throw EStreamError("Cannot read back " + Quoted(finalPath) +

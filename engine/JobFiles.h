@@ -209,6 +209,14 @@ public:
                 std::string& error, unsigned finalMode = 0666);
     // The older form: a path that is absent or whose replacement was confirmed.
     bool Create(const std::filesystem::path& finalPath, std::string& error);
+    // Call before Create for an output that holds plain bytes (a decryption) of about
+    // expectedSize bytes. Where the output's file system has no unnamed files (FAT, exFAT, most
+    // FUSE file systems), the bytes are then written into an unnamed file of the system's
+    // temporary directory, when it has room, and copied beside the final name only when the
+    // output is complete: a job killed while it decrypts leaves no plain bytes under any name.
+    void HoldsPlainBytes(int64_t expectedSize) { plainSizeHint = expectedSize; }
+    // The output is being written in the temporary directory (see HoldsPlainBytes).
+    bool IsStaged() const { return staged; }
 
     int64_t Read(void* buffer, int64_t count) override;
     int64_t Write(const void* buffer, int64_t count) override;
@@ -261,6 +269,14 @@ private:
     // Puts the finished file under a hidden name beside the final one (a no-op for a named
     // temporary file).
     void NameHidden();
+    // fchmod to finalMode less the umask; a file system that stores no permissions is no error.
+    void SetFinalPermissions();
+    // A hidden name beside the final one, created exclusively with mode 0600; its handle, or -1
+    // with the reason in error.
+    int CreateHidden(std::string& error);
+    // Moves a staged output to a hidden name beside the final one: from here on it is an output
+    // like any other (read back, claimed, discarded). Nothing for an output that is not staged.
+    void Unstage();
     void Claim();
     void SyncDirectory() const;
 
@@ -276,6 +292,8 @@ private:
     std::unique_ptr<cipher::TMV_sha1> digest;
     bool passThrough = false;
     bool unnamed = false; // an O_TMPFILE file, until NameHidden gives it temporaryPath
+    bool staged = false;  // an O_TMPFILE file in the temporary directory, until Unstage
+    int64_t plainSizeHint = -1;
     unsigned finalMode = 0666;
     std::optional<platform::TFileIdentity> confirmed;
     std::filesystem::path finalPath;

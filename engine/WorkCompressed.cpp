@@ -82,6 +82,7 @@ TJobResult DecryptCompressedTo(TJobHost& host, const TJobOptions& options,
     // Always checked, whatever HasPasswordCheck says: a compressed body always has one.
     body.AlwaysChecked = true;
     body.SelfVerifying = true;
+    body.PlainSize = static_cast<int64_t>(table.size() / 2) * JobChunkSize;
     body.Run = [&](cipher::TMV_blockcipher& cipher, TJobOutput& output) {
         TCompressedBodyReader reader(cipher, *container, table, CurrentHeader.LastChunkSize,
                                      output);

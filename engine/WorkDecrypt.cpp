@@ -64,6 +64,7 @@ TJobResult DecryptPlainTo(TJobHost& host, const TJobOptions& options,
         return refuseFileType();
 
     TDecryptBody body;
+    body.PlainSize = container->Size() - HeaderSize;
     body.Run = [&](cipher::TMV_blockcipher& cipher, TJobOutput& output) {
         // Steps are taken GroupSteps at a time and decrypted on the machine's cores, with exactly
         // the bytes and the chaining that one DecryptFromStream call per step would give (every

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace mv::platform {
@@ -82,18 +83,58 @@ bool RenameNoReplace(const std::filesystem::path& from, const std::filesystem::p
 {
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
         return true;
-    if (errno != EINVAL && errno != ENOSYS)
+    if (errno != EINVAL && errno != ENOSYS && errno != EPERM && errno != EOPNOTSUPP)
         return Failed(error);
     // No RENAME_NOREPLACE on this file system: link() refuses an existing name as well.
-    if (::link(from.c_str(), to.c_str()) != 0)
+    if (::link(from.c_str(), to.c_str()) == 0) {
+        if (::unlink(from.c_str()) != 0) {
+            const int saved = errno;
+            ::unlink(to.c_str());
+            errno = saved;
+            return Failed(error);
+        }
+        return true;
+    }
+    if (!NoHardLinks(errno))
         return Failed(error);
-    if (::unlink(from.c_str()) != 0) {
-        const int saved = errno;
-        ::unlink(to.c_str());
-        errno = saved;
+    return RenameOverPlaceholder(from, to, error);
+}
+
+bool NoPermissions(int error)
+{
+    return error == EPERM || error == EOPNOTSUPP || error == ENOSYS;
+}
+
+bool NoHardLinks(int error)
+{
+    return error == EPERM || error == EOPNOTSUPP || error == ENOSYS || error == EMLINK;
+}
+
+bool RenameOverPlaceholder(const std::filesystem::path& from, const std::filesystem::path& to,
+                           std::string* error)
+{
+    // FAT, exFAT and many FUSE file systems have neither RENAME_NOREPLACE nor hard links. The name
+    // is claimed by creating it exclusively (which no file system lets two creators win), and the
+    // complete file is renamed over that placeholder once the name is found to still hold it.
+    // What remains: a file put at the name by someone else in the instant between that look and
+    // the rename would be replaced; a file that was there before, or came before the placeholder,
+    // never is. A power cut in that instant leaves the empty placeholder, never a partial file.
+    const int handle = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (handle < 0)
+        return Failed(error);
+    const std::optional<TFileIdentity> placeholder = IdentityOfHandle(handle);
+    ::close(handle);
+    if (!placeholder || IdentityOfName(to) != placeholder) {
+        errno = EEXIST;
         return Failed(error);
     }
-    return true;
+    if (::rename(from.c_str(), to.c_str()) == 0)
+        return true;
+    const int saved = errno;
+    if (IdentityOfName(to) == placeholder)
+        ::unlink(to.c_str());
+    errno = saved;
+    return Failed(error);
 }
 
 bool RenameReplace(const std::filesystem::path& from, const std::filesystem::path& to,
@@ -145,6 +186,26 @@ unsigned ProcessUmask()
     const mode_t mask = ::umask(0);
     ::umask(mask);
     return mask;
+}
+
+std::optional<std::filesystem::path> StagingDirectory(int64_t bytes)
+{
+    std::error_code error;
+    const std::filesystem::path directory = std::filesystem::temp_directory_path(error);
+    if (error)
+        return std::nullopt;
+    struct statvfs figures
+    {
+    };
+    if (::statvfs(directory.c_str(), &figures) != 0)
+        return std::nullopt;
+    // Never fill it: other programs need it too.
+    constexpr int64_t Margin = 64 * 1024 * 1024;
+    const auto available = static_cast<int64_t>(figures.f_bavail) *
+                           static_cast<int64_t>(figures.f_frsize);
+    if (bytes < 0 || available - Margin < bytes)
+        return std::nullopt;
+    return directory;
 }
 
 bool RemoveName(const std::filesystem::path& path, std::string* error)

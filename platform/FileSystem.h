@@ -43,10 +43,21 @@ std::optional<TFileIdentity> IdentityOfHandle(int handle);
 bool NameExists(const std::filesystem::path& path);
 
 // Renames from to to only when to does not exist (renameat2 with RENAME_NOREPLACE; where the
-// file system lacks it, a hard link and unlink, which refuse an existing name just the same).
-// Returns false and the system's reason in error on failure.
+// file system lacks it, a hard link and unlink, which refuse an existing name just the same; where
+// it has no hard links either, RenameOverPlaceholder). Returns false, errno set (EEXIST: the name
+// is taken) and the system's reason in error on failure.
 bool RenameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to,
                      std::string* error = nullptr);
+// The claim of a name on a file system without RENAME_NOREPLACE and hard links (FAT, exFAT):
+// to is created exclusively, then from is renamed over it once to is found to still be that
+// placeholder. EEXIST when to is taken.
+bool RenameOverPlaceholder(const std::filesystem::path& from, const std::filesystem::path& to,
+                           std::string* error = nullptr);
+// True for the errors of link() on a file system that has no hard links.
+bool NoHardLinks(int error);
+// True for the errors of fchmod() on a file system that stores no permissions (FAT, exFAT):
+// the file keeps what the mount gives every file.
+bool NoPermissions(int error);
 
 // Renames from to to, replacing a file (or a symlink itself, never its target) of that name.
 bool RenameReplace(const std::filesystem::path& from, const std::filesystem::path& to,
@@ -63,6 +74,10 @@ std::string FileKindText(unsigned mode);
 // The process's umask, read without changing it (umask() alone cannot read it without setting it
 // for a moment, which another thread creating a file could see).
 unsigned ProcessUmask();
+
+// The system's temporary directory when its file system has room for bytes more (and a margin
+// for everyone else); nothing otherwise.
+std::optional<std::filesystem::path> StagingDirectory(int64_t bytes);
 
 // Removes a name; false and the reason in error on failure.
 bool RemoveName(const std::filesystem::path& path, std::string* error = nullptr);

@@ -8,6 +8,7 @@
 #include "engine/WorkSfx.h"
 #include "platform/TerminationSignals.h"
 
+#include "tests/support/ChildJob.h"
 #include "tests/support/RecordingHost.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestSupport.h"
@@ -443,43 +444,6 @@ TEST_F(JobSafetyTest, DecryptionOnTheCoresRestoresEveryCipherAndModeAcrossItsGro
 
 // ---- Signals -----------------------------------------------------------------------------------
 
-// Runs a decryption in a child process and sends it signal once its step loop runs; the child
-// ends as the signal ends it.
-int DecryptAndSignal(const fs::path& container, const fs::path& outputDirectory, int signal)
-{
-    int ready[2];
-    if (::pipe(ready) != 0)
-        return -1;
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(ready[0]);
-        platform::InstallTerminationHandlers();
-        TRecordingHost childHost;
-        bool told = false;
-        childHost.OnProcessMessages = [&] {
-            if (!told) {
-                told = true;
-                const char byte = 1;
-                (void)!::write(ready[1], &byte, 1);
-            }
-        };
-        TJobOptions childOptions;
-        engine::DecryptFile(childHost, childOptions, container, outputDirectory);
-        if (const int caught = platform::TerminationSignal())
-            platform::EndBySignal(caught);
-        ::_exit(0);
-    }
-    ::close(ready[1]);
-    char byte = 0;
-    const bool started = ::read(ready[0], &byte, 1) == 1;
-    ::close(ready[0]);
-    if (started)
-        ::kill(child, signal);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return started && WIFSIGNALED(status) ? WTERMSIG(status) : -1;
-}
-
 TEST_F(JobSafetyTest, ASignalMidDecryptionLeavesTheDirectoryAsItWas)
 {
     // A slow cipher and mode on a few MiB, so the signal comes while the loop runs.
@@ -494,9 +458,12 @@ TEST_F(JobSafetyTest, ASignalMidDecryptionLeavesTheDirectoryAsItWas)
 
     for (const int signal : {SIGHUP, SIGPIPE, SIGINT, SIGKILL}) {
         SCOPED_TRACE(signal);
-        EXPECT_EQ(DecryptAndSignal(container, dir.Path(), signal), signal);
-        if (signal == SIGKILL && !unnamedOutputs)
-            continue; // a hidden temporary name cannot outlive nothing
+        EXPECT_EQ(test::DecryptAndSignal(container, dir.Path(), signal), signal);
+        // Where neither this directory nor the temporary one has unnamed files, the partial
+        // output has a hidden name, which nothing removes after SIGKILL.
+        if (signal == SIGKILL && !unnamedOutputs &&
+            !TemporaryFilesWork(fs::temp_directory_path()))
+            continue;
         EXPECT_TRUE(dir.Names().empty()) << ::testing::PrintToString(dir.Names());
     }
 }
