@@ -2,12 +2,14 @@
 #include "cli/CliArguments.h"
 #include "cli/Commands.h"
 #include "cli/ExitStatus.h"
+#include "platform/ProcessGuard.h"
 
 #include <cstdio>
 #include <exception>
 
 int main(int argc, char** argv)
 {
+    mv::platform::KeepMemoryOutOfCoreDumps();
     using namespace mv::cli;
     TCliArguments arguments;
     const TParseResult parsed = ParseArguments(argc, argv, arguments);

@@ -4,6 +4,7 @@
 #include "app/MainForm.h"
 #include "gui/DesktopOpener.h"
 #include "gui/QtWindow.h"
+#include "platform/ProcessGuard.h"
 #include "platform/TerminationSignals.h"
 
 #include <QApplication>
@@ -16,6 +17,7 @@
 
 int main(int argc, char** argv)
 {
+    mv::platform::KeepMemoryOutOfCoreDumps();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(mv::app::ApplicationTitle));
 

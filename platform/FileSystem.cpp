@@ -119,7 +119,8 @@ bool RenameOverPlaceholder(const std::filesystem::path& from, const std::filesys
     // What remains: a file put at the name by someone else in the instant between that look and
     // the rename would be replaced; a file that was there before, or came before the placeholder,
     // never is. A power cut in that instant leaves the empty placeholder, never a partial file.
-    const int handle = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int handle =
+        ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (handle < 0)
         return Failed(error);
     const std::optional<TFileIdentity> placeholder = IdentityOfHandle(handle);
@@ -201,8 +202,8 @@ std::optional<std::filesystem::path> StagingDirectory(int64_t bytes)
         return std::nullopt;
     // Never fill it: other programs need it too.
     constexpr int64_t Margin = 64 * 1024 * 1024;
-    const auto available = static_cast<int64_t>(figures.f_bavail) *
-                           static_cast<int64_t>(figures.f_frsize);
+    const auto available =
+        static_cast<int64_t>(figures.f_bavail) * static_cast<int64_t>(figures.f_frsize);
     if (bytes < 0 || available - Margin < bytes)
         return std::nullopt;
     return directory;

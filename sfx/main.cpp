@@ -1,5 +1,6 @@
 // The SFX module: the program at the head of every self-decrypting file ("extractor.dat").
 #include "cli/ExitStatus.h"
+#include "platform/ProcessGuard.h"
 #include "sfx/Extractor.h"
 
 #include <cstdio>
@@ -7,6 +8,7 @@
 
 int main(int argc, char** argv)
 {
+    mv::platform::KeepMemoryOutOfCoreDumps();
     try {
         return mv::sfx::RunExtractor(argc, argv);
     } catch (const std::exception& e) {

@@ -461,8 +461,7 @@ TEST_F(JobSafetyTest, ASignalMidDecryptionLeavesTheDirectoryAsItWas)
         EXPECT_EQ(test::DecryptAndSignal(container, dir.Path(), signal), signal);
         // Where neither this directory nor the temporary one has unnamed files, the partial
         // output has a hidden name, which nothing removes after SIGKILL.
-        if (signal == SIGKILL && !unnamedOutputs &&
-            !TemporaryFilesWork(fs::temp_directory_path()))
+        if (signal == SIGKILL && !unnamedOutputs && !TemporaryFilesWork(fs::temp_directory_path()))
             continue;
         EXPECT_TRUE(dir.Names().empty()) << ::testing::PrintToString(dir.Names());
     }

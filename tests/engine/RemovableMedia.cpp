@@ -87,8 +87,7 @@ protected:
             if (loop.Status != 0)
                 return "no loop device: " + loop.Output;
             medium.LoopDevice = loop.Output.substr(0, loop.Output.find('\n'));
-            const TCommandResult mounted =
-                RunCommand({tools[1], medium.LoopDevice, medium.Mount});
+            const TCommandResult mounted = RunCommand({tools[1], medium.LoopDevice, medium.Mount});
             if (mounted.Status != 0)
                 return "mount.exfat-fuse failed: " + mounted.Output;
         } else {
@@ -216,8 +215,7 @@ TEST_F(RemovableMedia, EveryJobClaimsItsNameWithoutReplacingWhatItMustNot)
         } else {
             EXPECT_EQ(wiped.Outcome, TJobOutcome::TestFailed) << host.AllMessages();
             EXPECT_EQ(ReadBytes(dir / "notes.txt"), plain);
-            EXPECT_EQ(Names(dir),
-                      (std::vector<std::string>{"bare.mvx", "notes.mvx", "notes.txt"}));
+            EXPECT_EQ(Names(dir), (std::vector<std::string>{"bare.mvx", "notes.mvx", "notes.txt"}));
         }
     }
     if (mounted == 0)
