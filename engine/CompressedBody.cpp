@@ -84,11 +84,14 @@ public:
         const size_t placeCount = threads == 1 ? 1 : 2 * size_t{threads} + 2;
         for (size_t i = 0; i < placeCount; ++i)
             places.push_back(std::make_unique<TPlace>());
-        compressors.push_back(std::make_unique<TChunkCompressor>());
+        // Every compressor exists before the first worker starts: a worker reads the vector,
+        // which must not grow (and move) under it.
+        for (unsigned t = 0; t < threads; ++t)
+            compressors.push_back(std::make_unique<TChunkCompressor>());
         try {
             for (unsigned t = 1; t < threads; ++t) {
-                compressors.push_back(std::make_unique<TChunkCompressor>());
-                workers.push_back(StartQuietThread([this, t] { WorkerLoop(*compressors[t]); }));
+                TChunkCompressor& own = *compressors[t];
+                workers.push_back(StartQuietThread([this, &own] { WorkerLoop(own); }));
             }
         } catch (...) {
             Stop();

@@ -15,6 +15,7 @@
 #include "platform/FileStream.h"
 #include "platform/FileSystem.h"
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -179,8 +180,20 @@ uint32_t OpenFileCRC32(TJobHost& host, platform::TFileStream& file, std::string*
 // needed; a failed pass never deletes the file. The waiting window names the file and is closed
 // on every path. Returns false, with the reason in error when given, when the file was refused or
 // could not be opened, written or deleted.
+// What a job knows of the file it read, for the wipe that follows: the snapshot taken when it
+// was opened and, where the job took it, the SHA-1 of every byte it read. A writer through a
+// shared mapping of pages already dirty moves neither time: only the bytes tell.
+struct TWipeExpectation
+{
+    const platform::TFileSnapshot* Snapshot = nullptr;
+    const std::array<uint8_t, 20>* Digest = nullptr;
+    // Set by WipeFile when the file was refused because its bytes are not the ones read.
+    bool* ContentChanged = nullptr;
+};
 bool WipeFile(TJobHost& host, const std::filesystem::path& path, bool secureWipe,
               std::string* error = nullptr, const platform::TFileSnapshot* expected = nullptr);
+bool WipeFile(TJobHost& host, const std::filesystem::path& path, bool secureWipe,
+              std::string* error, const TWipeExpectation& expected);
 
 // The overwriting passes of WipeFile through an open file (an output that never had a name).
 bool WipeOpenFile(TJobHost& host, platform::TFileStream& file, bool secureWipe,

@@ -281,10 +281,29 @@ TJobResult EncryptWithFrame(TJobHost& host, const TJobOptions& options,
             result.WipeFailed = true;
             result.Detail = "Not wiped: standard input is a pipe, not a file";
             host.ShowMessage(TMessageKind::Error, result.Detail);
-        } else if (!WipeFile(host, input, options.SecureWipe, &wipeError, &inputFile.Snapshot())) {
-            result.WipeFailed = true;
-            result.Detail = wipeError;
-            host.ShowMessage(TMessageKind::Error, wipeError);
+        } else {
+            // The digest of the bytes encrypted was taken for the test, which every wipe
+            // follows: the file is destroyed only if it still holds exactly those bytes.
+            bool contentChanged = false;
+            TWipeExpectation expected;
+            expected.Snapshot = &inputFile.Snapshot();
+            expected.Digest = &written.PlainDigest;
+            expected.ContentChanged = &contentChanged;
+            if (!WipeFile(host, input, options.SecureWipe, &wipeError, expected)) {
+                result.WipeFailed = true;
+                result.Detail = wipeError;
+                if (contentChanged) {
+                    // The container holds the bytes that were read; the file now holds others.
+                    // Both stay, and the job says it did not do what was asked.
+                    host.ClearPassword();
+                    host.RefusedDisplay(LineEncryptFailed + inputText);
+                    host.ShowMessage(TMessageKind::Error, wipeError + "\nThe container \"" +
+                                                              output.string() + "\" was kept.");
+                    result.Outcome = TJobOutcome::InputChanged;
+                    return result;
+                }
+                host.ShowMessage(TMessageKind::Error, wipeError);
+            }
         }
     }
     host.ClearPassword();

@@ -1,6 +1,7 @@
 // WipeFile: make sure the name still holds the file that was read, rename, overwrite in place,
 // delete. WipeOpenFile: the overwriting alone, through an open file.
 #include "cipher/BitOps.h"
+#include "cipher/Sha1.h"
 #include "engine/JobFrame.h"
 #include "engine/Work.h"
 #include "platform/FileStream.h"
@@ -64,6 +65,27 @@ std::vector<std::pair<int64_t, int64_t>> DataExtents(int handle, int64_t size)
     return extents;
 }
 
+// The SHA-1 of an open file from its first byte to its end, letting the window breathe.
+std::array<uint8_t, 20> DigestOfOpenFile(TJobHost& host, platform::TFileStream& file)
+{
+    cipher::TMV_sha1 sha;
+    sha.Start();
+    std::vector<uint8_t> buffer(1024 * 1024);
+    for (int64_t offset = 0;;) {
+        const ssize_t n = ::pread(file.Handle(), buffer.data(), buffer.size(), offset);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break; // a read error leaves a digest that cannot match: nothing is wiped
+        sha.AddBytes(buffer.data(), static_cast<int32_t>(n));
+        offset += n;
+        host.ProcessMessages();
+    }
+    std::array<uint8_t, 20> sum{};
+    sha.Finish(sum.data());
+    return sum;
+}
+
 } // namespace
 
 bool WipeOpenFile(TJobHost& host, platform::TFileStream& file, bool secureWipe, std::string* error)
@@ -104,6 +126,15 @@ bool WipeOpenFile(TJobHost& host, platform::TFileStream& file, bool secureWipe, 
 bool WipeFile(TJobHost& host, const std::filesystem::path& path, bool secureWipe,
               std::string* error, const platform::TFileSnapshot* expected)
 {
+    TWipeExpectation expectation;
+    expectation.Snapshot = expected;
+    return WipeFile(host, path, secureWipe, error, expectation);
+}
+
+bool WipeFile(TJobHost& host, const std::filesystem::path& path, bool secureWipe,
+              std::string* error, const TWipeExpectation& expectation)
+{
+    const platform::TFileSnapshot* expected = expectation.Snapshot;
     TWaitWindow window(host, TextWipeCaption, path.string());
     if (error)
         error->clear();
@@ -133,6 +164,15 @@ bool WipeFile(TJobHost& host, const std::filesystem::path& path, bool secureWipe
         return Fail(error, "Not wiped: " + Quoted(path) +
                                " is no longer the file that was read (it was replaced or "
                                "changed meanwhile); it was left as it is");
+    // The bytes themselves, read once more from this very handle: the file to be destroyed must
+    // hold exactly what the container holds.
+    if (expectation.Digest && DigestOfOpenFile(host, file) != *expectation.Digest) {
+        if (expectation.ContentChanged)
+            *expectation.ContentChanged = true;
+        return Fail(error, "Not wiped: " + Quoted(path) +
+                               " changed after it was read (its bytes are not the ones that "
+                               "were encrypted); it was left as it is");
+    }
     // Overwriting in place reaches every name of the file: the other names would lose their
     // content while only this one goes away.
     if (st.st_nlink > 1)

@@ -55,9 +55,12 @@ std::optional<TFileSnapshot> SnapshotOfHandle(int handle)
     };
     if (::fstat(handle, &st) != 0)
         return std::nullopt;
-    return TFileSnapshot{*FromStat(st), static_cast<int64_t>(st.st_size),
+    return TFileSnapshot{*FromStat(st),
+                         static_cast<int64_t>(st.st_size),
                          static_cast<int64_t>(st.st_mtim.tv_sec),
-                         static_cast<int64_t>(st.st_mtim.tv_nsec)};
+                         static_cast<int64_t>(st.st_mtim.tv_nsec),
+                         static_cast<int64_t>(st.st_ctim.tv_sec),
+                         static_cast<int64_t>(st.st_ctim.tv_nsec)};
 }
 
 std::optional<TFileIdentity> IdentityOfHandle(int handle)

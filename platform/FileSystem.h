@@ -19,13 +19,17 @@ struct TFileIdentity
 };
 
 // What a job remembers of a file it read, to know later that a name still holds that file and
-// that nothing changed it: identity, size and modification time (to the nanosecond).
+// that nothing changed it: identity, size, modification time and change time (to the
+// nanosecond). The change time is the kernel's own: a writer that puts the old modification
+// time back (cp -p, rsync -t, touch -d) still moves it.
 struct TFileSnapshot
 {
     TFileIdentity Identity;
     int64_t Size = 0;
     int64_t ModifiedSeconds = 0;
     int64_t ModifiedNanoseconds = 0;
+    int64_t ChangedSeconds = 0;
+    int64_t ChangedNanoseconds = 0;
     bool operator==(const TFileSnapshot&) const = default;
 };
 

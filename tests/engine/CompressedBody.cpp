@@ -102,7 +102,7 @@ class CompressedBodyThreads : public ::testing::TestWithParam<std::tuple<int, in
 {
 };
 
-TEST_P(CompressedBodyThreads, TheBodyIsTheSameOnOneTwoAndThreeThreads)
+TEST_P(CompressedBodyThreads, TheBodyIsTheSameOnAnyNumberOfThreads)
 {
     const auto [index, modeIndex] = GetParam();
     const auto mode = static_cast<cipher::TMV_ciphermode>(modeIndex);
@@ -114,13 +114,15 @@ TEST_P(CompressedBodyThreads, TheBodyIsTheSameOnOneTwoAndThreeThreads)
         const Bytes plain = MixedBytes(c.size, c.size + 1);
         const TBody one = Write(index, mode, plain, c.stream, 1);
         ASSERT_EQ(one.table.size(), 2 * ChunkCountFor(static_cast<int64_t>(c.size))) << c.size;
-        for (const unsigned threads : {2u, 3u}) {
+        // Four: more deflating threads than this machine has cores (the thread checker's run
+        // saw a race there that fewer threads hide).
+        for (const unsigned threads : {2u, 3u, 4u}) {
             const TBody more = Write(index, mode, plain, c.stream, threads);
             EXPECT_EQ(more.chunks, one.chunks) << c.size << " bytes, " << threads << " threads";
             EXPECT_EQ(more.table, one.table) << c.size;
             EXPECT_EQ(more.lastChunkBytes, one.lastChunkBytes) << c.size;
         }
-        for (const unsigned threads : {1u, 2u, 3u}) {
+        for (const unsigned threads : {1u, 2u, 3u, 4u}) {
             const TRead read = Read(index, mode, one, threads);
             EXPECT_EQ(read.failure, "") << c.size << " bytes, " << threads << " threads";
             EXPECT_EQ(read.restored, plain) << c.size << " bytes, " << threads << " threads";

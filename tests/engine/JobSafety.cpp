@@ -18,6 +18,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -278,6 +279,22 @@ TEST_F(JobSafetyTest, AnInputThatChangesWhileReadIsNeitherKeptNorWiped)
              file << "X";
          }},
         {"cut short", [](const fs::path& path) { fs::resize_file(path, 1000); }},
+        // cp -p, rsync -t and touch -d put the old modification time back; the change time,
+        // which only the kernel sets, still moves.
+        {"rewritten with its old modification time put back",
+         [](const fs::path& path) {
+             struct stat before
+             {
+             };
+             ::stat(path.c_str(), &before);
+             {
+                 std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+                 file.seekp(10);
+                 file << "X";
+             }
+             const timespec times[2] = {before.st_atim, before.st_mtim};
+             ::utimensat(AT_FDCWD, path.c_str(), times, 0);
+         }},
     };
     for (const TWriterCase& writer : Writers) {
         for (const TChange& change : changes) {
@@ -303,6 +320,48 @@ TEST_F(JobSafetyTest, AnInputThatChangesWhileReadIsNeitherKeptNorWiped)
     }
 }
 
+// A writer through a shared mapping whose pages are dirty already moves neither time: the file
+// changes after its bytes were encrypted and nothing in its metadata says so. The wipe reads it
+// once more and destroys it only if it still holds the bytes the container holds.
+TEST_F(JobSafetyTest, AFileChangedThroughAMappingIsNotWiped)
+{
+    options.EncWipeInput = true;
+    plain = PseudoRandomBytes(4 << 20, 26);
+    WriteBytes(input, plain);
+    const int handle = ::open(input.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(handle, 0);
+    auto* mapped = static_cast<uint8_t*>(
+        ::mmap(nullptr, plain.size(), PROT_READ | PROT_WRITE, MAP_SHARED, handle, 0));
+    ::close(handle);
+    ASSERT_NE(mapped, MAP_FAILED);
+    // The page is made writable and dirty before the job opens the file.
+    mapped[100] = plain[100];
+    bool done = false;
+    host.OnProcessMessages = [&] {
+        if (!done && host.StopEnabled) {
+            done = true;
+            mapped[100] = static_cast<uint8_t>(plain[100] ^ 0xFF);
+        }
+    };
+    const fs::path container = dir / "out.mvx";
+    const TJobResult result = engine::EncryptFile(host, options, input, container);
+    ::munmap(mapped, plain.size());
+    EXPECT_EQ(result.Outcome, TJobOutcome::InputChanged) << host.AllMessages();
+    EXPECT_TRUE(result.WipeFailed);
+    EXPECT_NE(result.Detail.find("changed after it was read"), std::string::npos) << result.Detail;
+    EXPECT_EQ(host.JobLines.back(), "Encryption FAILED >> " + input.string());
+    // Both stay: the file with its new byte, the container with the bytes that were read.
+    Bytes changed = plain;
+    changed[100] ^= 0xFF;
+    EXPECT_EQ(ReadBytes(input), changed);
+    TRecordingHost reader;
+    const fs::path out = dir / "out";
+    fs::create_directory(out);
+    EXPECT_EQ(engine::DecryptFile(reader, {}, container, out).Outcome, TJobOutcome::Finished)
+        << reader.AllMessages();
+    EXPECT_EQ(ReadBytes(out / "notes.txt"), plain);
+}
+
 TEST_F(JobSafetyTest, AFileOfProcIsNotTakenForEmpty)
 {
     // Its size says 0, its reads say otherwise: no empty container stands for it.
@@ -326,10 +385,30 @@ TEST_F(JobSafetyTest, TheWipeAfterAJobTouchesOnlyTheFileThatWasRead)
         WriteBytes(input, replacement);
     };
     const TJobResult result = engine::EncryptFile(host, options, input, dir / "out.mvx");
-    EXPECT_EQ(result.Outcome, TJobOutcome::Finished);
-    EXPECT_TRUE(result.WipeFailed);
-    EXPECT_NE(result.Detail.find("no longer the file that was read"), std::string::npos)
-        << result.Detail;
+    // The move itself shows in the file's change time: the job cannot tell it from a rewrite,
+    // so it keeps nothing it is not sure of and wipes nothing.
+    EXPECT_EQ(result.Outcome, TJobOutcome::InputChanged);
+    EXPECT_EQ(ReadBytes(input), replacement);
+    EXPECT_EQ(ReadBytes(dir / "moved.txt"), plain);
+    EXPECT_FALSE(fs::exists(dir / "out.mvx"));
+
+    // Put under its name after the job has read it: the name holds another file at the wipe.
+    WriteBytes(input, plain);
+    fs::remove(dir / "moved.txt");
+    host = {};
+    done = false;
+    host.OnBeginWait = [&](const std::string& caption) {
+        if (done || caption != engine::TextWipeCaption)
+            return;
+        done = true;
+        fs::rename(input, dir / "moved.txt");
+        WriteBytes(input, replacement);
+    };
+    const TJobResult late = engine::EncryptFile(host, options, input, dir / "late.mvx");
+    EXPECT_EQ(late.Outcome, TJobOutcome::Finished);
+    EXPECT_TRUE(late.WipeFailed);
+    EXPECT_NE(late.Detail.find("no longer the file that was read"), std::string::npos)
+        << late.Detail;
     EXPECT_EQ(ReadBytes(input), replacement);
     EXPECT_EQ(ReadBytes(dir / "moved.txt"), plain);
 }

@@ -83,6 +83,8 @@ TAnswer TRecordingHost::Confirm(const std::string& text)
 
 void TRecordingHost::BeginWait(const std::string& caption, const std::string& path)
 {
+    if (OnBeginWait)
+        OnBeginWait(caption);
     Events.push_back("Wait:" + caption);
     WaitWindows.push_back(caption + "|" + path);
     ++waitDepth;

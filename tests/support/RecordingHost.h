@@ -38,6 +38,8 @@ public:
     int StopInLoopRound = 0;
     // Called in every ProcessMessages, loop or wait window, before Stop is pressed.
     std::function<void()> OnProcessMessages;
+    // Called when a waiting window opens (a CRC-32 pass, a wipe), with its caption.
+    std::function<void(const std::string& caption)> OnBeginWait;
     // Seconds the clock returns, one per call; the last one repeats. Empty: always 0.
     std::vector<int64_t> ClockScript;
 
