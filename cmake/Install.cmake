@@ -76,8 +76,18 @@ set(morvane_install_code [[
       list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${CMAKE_INSTALL_PREFIX}/bin/${program}")
     endif()
   endforeach()
-  # The menu entry only with the window it starts.
+  # The menu entry only with the window it starts. Its Exec names the program by an unquoted
+  # absolute path whenever the prefix allows (xdg-open without a desktop environment takes the
+  # first word with its quotes and fails); a path with spaces or other reserved characters is
+  # quoted and escaped as the Desktop Entry specification says.
   set(entry "$ENV{DESTDIR}${morvane_menu}/applications/morvane.desktop")
+  set(morvane_exec "${CMAKE_INSTALL_PREFIX}/bin/morvane")
+  if(NOT morvane_exec MATCHES "^[-A-Za-z0-9/._+,:@=]+$")
+    string(REGEX REPLACE "([\\\"`$])" "\\\\\\1" morvane_exec "${morvane_exec}")
+    string(REPLACE "%" "%%" morvane_exec "${morvane_exec}")
+    set(morvane_exec "\"${morvane_exec}\"")
+    string(REPLACE "\\" "\\\\" morvane_exec "${morvane_exec}")
+  endif()
   if(EXISTS "${morvane_root}/${morvane_dir}/morvane")
   file(WRITE "${entry}"
 "[Desktop Entry]
@@ -88,7 +98,7 @@ GenericName=File encryption
 GenericName[ro]=Criptare de fisiere
 Comment=Encrypt and decrypt files with a password
 Comment[ro]=Cripteaza si decripteaza fisiere cu o parola
-Exec=\"${CMAKE_INSTALL_PREFIX}/bin/morvane\" %f
+Exec=${morvane_exec} %f
 Icon=morvane
 Terminal=false
 Categories=Utility;Security;
