@@ -23,9 +23,19 @@ std::string UsedMemoryLine(const std::string& prefix, std::optional<uint64_t> by
     return prefix + std::to_string(*bytes / 1024) + " KBytes";
 }
 
-std::string UpdateAddress(uint8_t language)
+bool ListedByPackage(const std::string& packageList, const std::filesystem::path& programFile)
 {
-    return language == 1 ? ProductAddress : ProductEnglishAddress;
+    // dpkg's list names every path the package installed, one a line.
+    size_t start = 0;
+    while (start < packageList.size()) {
+        size_t end = packageList.find('\n', start);
+        if (end == std::string::npos)
+            end = packageList.size();
+        if (packageList.compare(start, end - start, programFile.string()) == 0)
+            return true;
+        start = end + 1;
+    }
+    return false;
 }
 
 void TMainForm::tabAboutShow()
@@ -58,16 +68,25 @@ void TMainForm::btnHelpClick()
         notOpened();
 }
 
+// The About page's button and the banner open the manual, which is installed with the program.
 void TMainForm::btnURLClick()
 {
-    if (services_.OpenAddress)
-        services_.OpenAddress(UpdateAddress(variabile_.CurrentLanguage), {});
+    btnHelpClick();
+}
+
+void TMainForm::btnUpdateClick()
+{
+    // Nothing is fetched: the message says where new versions come from for this copy.
+    const bool packaged = services_.InstalledByPackage && services_.InstalledByPackage();
+    window_.ShowMessage(TMessageKind::Information,
+                        UpdateText(variabile_.CurrentLanguage,
+                                   services_.ProgramVersion ? services_.ProgramVersion() : "",
+                                   packaged));
 }
 
 void TMainForm::Image2Click()
 {
-    if (services_.OpenAddress)
-        services_.OpenAddress(ProductAddress, {});
+    btnHelpClick();
 }
 
 void TMainForm::Image1DblClick()
