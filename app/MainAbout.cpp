@@ -23,21 +23,6 @@ std::string UsedMemoryLine(const std::string& prefix, std::optional<uint64_t> by
     return prefix + std::to_string(*bytes / 1024) + " KBytes";
 }
 
-bool ListedByPackage(const std::string& packageList, const std::filesystem::path& programFile)
-{
-    // dpkg's list names every path the package installed, one a line.
-    size_t start = 0;
-    while (start < packageList.size()) {
-        size_t end = packageList.find('\n', start);
-        if (end == std::string::npos)
-            end = packageList.size();
-        if (packageList.compare(start, end - start, programFile.string()) == 0)
-            return true;
-        start = end + 1;
-    }
-    return false;
-}
-
 void TMainForm::tabAboutShow()
 {
     window_.SetText(

@@ -5,7 +5,6 @@
 #include "app/MainForm.h"
 #include "app/Plugins.h"
 #include "platform/DesktopShell.h"
-#include "platform/Ini.h"
 #include "platform/ProcessFigures.h"
 #include "platform/ProgramPath.h"
 
@@ -32,12 +31,10 @@ TMainServices SystemServices()
     services.AssociationPresent = [] {
         return platform::AssociationPresent(platform::UserAssociationPlaces());
     };
-    // The program the package installed is named in dpkg's list of the package's files, by the
-    // path it was installed at (a link to it, as /usr/bin/morvane is, resolves to that path).
+    // Asked about the program file itself, the path it was installed at (a link to it, as
+    // /usr/bin/morvane is, resolves to that path).
     services.InstalledByPackage = [program = platform::ProgramFile()] {
-        const std::optional<std::string> list =
-            platform::ReadSmallFile("/var/lib/dpkg/info/morvane.list");
-        return list && ListedByPackage(*list, program);
+        return platform::InstalledByPackageManager(program);
     };
     services.ResidentBytes = [] { return platform::ResidentSetBytes(); };
     services.OpenAddress = [](const std::string& address, std::function<void()> failed) {

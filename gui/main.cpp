@@ -77,6 +77,9 @@ int main(int argc, char** argv)
     const QStringList given = QApplication::arguments();
     for (qsizetype i = 1; i < given.size(); ++i)
         arguments.push_back(QFile::encodeName(given[i]).toStdString());
+    // "--" only ends the options; the container is the argument after it.
+    if (!arguments.empty() && arguments.front() == "--")
+        arguments.erase(arguments.begin());
     form.FormCreate(arguments);
 
     // A terminating signal (the session ending, kill) stops a running job like the Stop button,

@@ -262,17 +262,5 @@ TEST_F(MainAbout, CheckForUpdatesSaysHowThisCopyIsUpdated)
     }
 }
 
-// Which copy the package manager installed: the one its list of files names, by its whole path.
-TEST(ListedByPackage, NamesTheProgramByItsWholePath)
-{
-    const std::string list = "/.\n/usr\n/usr/lib/morvane\n/usr/lib/morvane/morvane\n"
-                             "/usr/lib/morvane/morvane-cli\n/usr/bin/morvane";
-    EXPECT_TRUE(app::ListedByPackage(list, "/usr/lib/morvane/morvane"));
-    EXPECT_TRUE(app::ListedByPackage(list, "/usr/lib/morvane/morvane-cli"));
-    EXPECT_FALSE(app::ListedByPackage(list, "/usr/lib/morvane/morv"));
-    EXPECT_FALSE(app::ListedByPackage(list, "/home/ana/morvane/build/bin/morvane"));
-    EXPECT_FALSE(app::ListedByPackage("", "/usr/lib/morvane/morvane"));
-}
-
 } // namespace
 } // namespace mv::test
