@@ -198,7 +198,8 @@ TEST(Package, LintianFindsNoErrorOrWarning)
     const fs::path deb =
         out / ("morvane_" + std::string(MORVANE_VERSION) + "_" + architecture + ".deb");
     ASSERT_TRUE(fs::is_regular_file(deb)) << made.Output;
-    const TCommandResult checked = RunCommand({"lintian", "--no-tag-display-limit", deb.string()});
+    const TCommandResult checked =
+        RunCommand({"lintian", "--tag-display-limit", "0", deb.string()});
     std::istringstream lines(checked.Output);
     for (std::string line; std::getline(lines, line);)
         EXPECT_FALSE(line.rfind("E: ", 0) == 0 || line.rfind("W: ", 0) == 0) << line;
