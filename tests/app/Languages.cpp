@@ -282,6 +282,25 @@ TEST_F(Languages, ShortcutsAreInTheirCaptionsAndNeverClash)
     }
 }
 
+// The shortcuts act as the Qt window's do: a page's button is clicked, a label's field and the
+// password group's field take the focus, and a letter of a hidden page does nothing.
+TEST_F(Languages, ShortcutsActOnTheShownPage)
+{
+    Create();
+    EXPECT_TRUE(window.UserPressAlt('D'));
+    EXPECT_EQ(window.PageIndex(), app::PageDecrypt);
+    EXPECT_TRUE(window.UserPressAlt('f'));
+    EXPECT_EQ(window.FocusedControl(), "edtDecInput");
+    EXPECT_TRUE(window.UserPressAlt('p'));
+    EXPECT_EQ(window.FocusedControl(), "edtPassword");
+    EXPECT_FALSE(window.UserPressAlt('g')) << "the Options page's algorithm label";
+    EXPECT_TRUE(window.UserPressAlt('w'));
+    EXPECT_TRUE(window.Checked("chkDecWipeInput"));
+    SelectLanguage(1);
+    EXPECT_TRUE(window.UserPressAlt('u'));
+    EXPECT_EQ(window.PageIndex(), app::PageTools);
+}
+
 TEST_F(Languages, NoTextNamesAnotherSystem)
 {
     Create();
