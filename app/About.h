@@ -1,4 +1,4 @@
-// The About page's two computed lines and the addresses the page and the pictures open.
+// The About page's two computed lines.
 #pragma once
 
 #include <cstdint>
@@ -18,8 +18,5 @@ std::string VersionLine(const std::string& version);
 // prefix + the whole KiB of bytes (the remainder dropped) + " KBytes"; the failure text when
 // bytes is nothing.
 std::string UsedMemoryLine(const std::string& prefix, std::optional<uint64_t> bytes);
-// The address btnURL and btnUpdate open: the home page in Romanian (language 1), otherwise the
-// English-language page.
-std::string UpdateAddress(uint8_t language);
 
 } // namespace mv::app

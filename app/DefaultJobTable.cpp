@@ -2,6 +2,8 @@
 // through this table, so the logic's tests build and run on recorders alone.
 #include "app/JobTable.h"
 
+#include "app/ContainerFile.h"
+
 #include "engine/WorkSfx.h"
 
 namespace mv::app {
@@ -16,8 +18,8 @@ TJobTable DefaultJobTable(const std::filesystem::path& programDirectory)
                            const path& output) {
         return engine::EncryptFile(host, options, input, output);
     };
-    table.EncryptCompressedFile = [](TJobHost& host, const TJobOptions& options,
-                                     const path& input, const path& output) {
+    table.EncryptCompressedFile = [](TJobHost& host, const TJobOptions& options, const path& input,
+                                     const path& output) {
         return engine::EncryptCompressedFile(host, options, input, output);
     };
     // The self-decrypting jobs take "extractor.dat" from the program's own directory.
@@ -25,16 +27,17 @@ TJobTable DefaultJobTable(const std::filesystem::path& programDirectory)
                                                       const path& input, const path& output) {
         return engine::EncryptToSelfExtractor(host, options, input, output, programDirectory);
     };
-    table.EncryptCompressedToSelfExtractor = [programDirectory](TJobHost& host,
-                                                                const TJobOptions& options,
-                                                                const path& input,
-                                                                const path& output) {
-        return engine::EncryptCompressedToSelfExtractor(host, options, input, output,
-                                                        programDirectory);
-    };
+    table.EncryptCompressedToSelfExtractor =
+        [programDirectory](TJobHost& host, const TJobOptions& options, const path& input,
+                           const path& output) {
+            return engine::EncryptCompressedToSelfExtractor(host, options, input, output,
+                                                            programDirectory);
+        };
+    // A self-decrypting file is read where its trailer says its container lies, as morvane-cli
+    // and the module itself read it.
     table.DecryptFile = [](TJobHost& host, const TJobOptions& options, const path& input,
                            const path& outputDirectory) {
-        return engine::DecryptFile(host, options, input, outputDirectory);
+        return engine::DecryptFile(host, options, input, outputDirectory, DecryptRange(input));
     };
     return table;
 }

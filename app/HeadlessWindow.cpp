@@ -73,6 +73,9 @@ constexpr std::initializer_list<TControlKind> TextKinds = {
     K::Button,       K::Label,    K::GroupBox,    K::Edit, K::ReadOnlyEdit,
     K::PasswordEdit, K::CheckBox, K::RadioButton, K::Memo};
 
+constexpr std::initializer_list<TControlKind> MnemonicKinds = {K::Button, K::Label, K::GroupBox,
+                                                               K::CheckBox, K::RadioButton};
+
 std::string THeadlessWindow::Text(const std::string& control) const
 {
     return FindKind(control, TextKinds).Text;
@@ -301,6 +304,16 @@ void THeadlessWindow::HideWaitWindow()
     waitShown_ = false;
 }
 
+char THeadlessWindow::Mnemonic(const std::string& control) const
+{
+    return FindKind(control, MnemonicKinds).Mnemonic;
+}
+
+void THeadlessWindow::SetMnemonic(const std::string& control, char letter)
+{
+    FindKind(control, MnemonicKinds).Mnemonic = letter;
+}
+
 // ---- What a user does --------------------------------------------------------------------------
 
 bool THeadlessWindow::Reachable(const std::string& control) const
@@ -346,6 +359,56 @@ bool THeadlessWindow::UserSelect(const std::string& control, int index)
         return false;
     c.ItemIndex = index;
     ReportChange(control);
+    return true;
+}
+
+bool THeadlessWindow::UserPressEnter(const std::string& control)
+{
+    const TControl& c = Find(control);
+    if (!Reachable(control))
+        return false;
+    switch (c.Spec->Kind) {
+    case K::Edit:
+    case K::ReadOnlyEdit:
+    case K::PasswordEdit:
+        focused_ = control;
+        if (events_)
+            events_->OnReturn(control);
+        return true;
+    case K::Button:
+        focused_ = control;
+        Click(control);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool THeadlessWindow::UserPressAlt(char letter)
+{
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    for (const auto& [name, c] : controls_) {
+        if (c.Mnemonic == 0 || lower(c.Mnemonic) != lower(letter) || !Reachable(name))
+            continue;
+        if (const char* field = MnemonicField(name)) {
+            if (!Reachable(field))
+                return false;
+            focused_ = field;
+            return true;
+        }
+        focused_ = name;
+        Click(name);
+        return true;
+    }
+    return false;
+}
+
+bool THeadlessWindow::UserDrop(const std::vector<std::string>& paths)
+{
+    if (closed_ || !windowEnabled_ || !windowVisible_)
+        return false;
+    if (events_)
+        events_->OnDrop(paths);
     return true;
 }
 

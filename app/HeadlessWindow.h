@@ -52,6 +52,8 @@ public:
     void AddItem(const std::string& control, const std::string& item) override;
     int Position(const std::string& control) const override;
     void SetPosition(const std::string& control, int position) override;
+    char Mnemonic(const std::string& control) const override;
+    void SetMnemonic(const std::string& control, char letter) override;
     void Click(const std::string& control) override;
     int PageIndex() const override { return pageIndex_; }
     void SetPageIndex(int index) override;
@@ -79,6 +81,14 @@ public:
     bool UserType(const std::string& control, const std::string& text);
     // Choosing an entry of a drop-down list (reports OnChange).
     bool UserSelect(const std::string& control, int index);
+    // Enter in an edit field (reports OnReturn) or on a button (its click); false when the
+    // control cannot have the focus now.
+    bool UserPressEnter(const std::string& control);
+    // Alt with letter: the reachable control whose shortcut it is is clicked, or its field takes
+    // the focus; false when no control takes it.
+    bool UserPressAlt(char letter);
+    // Dropping paths on the window; false when the window takes no drop (disabled or hidden).
+    bool UserDrop(const std::vector<std::string>& paths);
     // Would a click on control land now?
     bool Reachable(const std::string& control) const;
 
@@ -138,6 +148,7 @@ private:
         int ItemIndex = -1;
         std::vector<std::string> Items;
         int Position = 0;
+        char Mnemonic = 0;
     };
 
     TControl& Find(const std::string& name);

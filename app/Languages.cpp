@@ -92,7 +92,7 @@ const TRow Captions[] = {
     {{"Label10"}, "File to decrypt", "Fisier de decriptat"},
     {{"Label11"}, "Output path", "Director de iesire"},
     {{"chkDecWipeInput"}, "  Wipe input file", "  Sterge fisier intrare"},
-    {{"chkDecTestOutput"}, "  Test output file", "  Testeaza fisier intrare"},
+    {{"chkDecTestOutput"}, "  Test output file", "  Testeaza fisierul rezultat"},
     {{"GroupBox3"}, "  Tools  ", "  Unelte  "},
     {{"GroupBox4"}, "  Algorithm  ", "  Algoritm  "},
     {{"Label1"}, "Select algorithm", "Selecteaza algoritmul"},
@@ -108,7 +108,7 @@ const TRow Captions[] = {
     {{"chk3PassWipe"}, "  3 pass wiping (more secure, slower)", "  Stergere in 3 pasi (sigura)"},
     {{"lblVersion"}, "Morvane v0.5 beta 3 ", "Morvane v0.5 beta 3"},
     {{"lblUsedMemory"}, "Used memory : 0 KBytes", "Memorie folosita : 0 KBytes"},
-    {{"btnURL"}, std::string("Visit ") + ProductAddress, std::string("Vizitati ") + ProductAddress},
+    {{"btnURL"}, "Open the manual", "Deschide manualul"},
     {{"btnStop"}, "Stop", "Stop"},
     {{"GroupBox1"}, "  Password  ", "  Parola  "},
     {{"btnStart"}, "Encrypt !", "Cripteaza !"},
@@ -132,15 +132,19 @@ const TRow Hints[] = {
      "Foloseste acest tab pentru a decripta fisiere."},
     {{"btnTools"}, "Some useful plug-ins added to Morvane", "Programele utile adaugate la Morvane."},
     {{"btnOptions"}, "Set some options for Morvane.", "Optiuni legate de functionarea programului."},
-    {{"btnHelp"}, "Help is not present in this beta-release",
-     "Ajutorul nu a fost implementat in aceasta versiune de test."},
+    {{"btnHelp"}, "Opens the manual (Help/Morvane.html) in your browser.",
+     "Deschide manualul (Help/Morvane.html) in browser."},
+    {{"btnUpdate"}, "Tells how this copy of Morvane is updated, and its version.",
+     "Arata cum se actualizeaza aceasta copie Morvane si versiunea ei."},
+    {{"btnURL"}, "Opens the manual (Help/Morvane.html) in your browser.",
+     "Deschide manualul (Help/Morvane.html) in browser."},
     {{"btnAbout"}, "Stuff about Morvane, license and other things.",
      "Despre Morvane, licenta si alte lucruri."},
     {{"btnExit"}, "Leave Morvane. Have a good day !", "Iesire din Morvane. Va dorim o zi buna!"},
     {{"Image1"}, std::string("Double-click on this logo to open ") + VendorAddress,
      std::string("Dublu-click pe acest logo pentru a deschide ") + VendorAddress},
-    {{"Image2"}, std::string("Double-click on this logo to open ") + ProductAddress,
-     std::string("Dublu-click pe acest logo pentru a deschide ") + ProductAddress},
+    {{"Image2"}, "Double-click on this logo to open the manual.",
+     "Dublu-click pe acest logo pentru a deschide manualul."},
     {{"btnStart"}, "Start encryption/decryption !", "Porneste criptarea/decriptarea !"},
     {{"edtPassword"}, "Enter desired password in this field.",
      "Introduceti parola dorita in acest camp."},
@@ -174,6 +178,37 @@ const TRow Hints[] = {
          "FISIERELE STERSE NU MAI POT FI RECUPERATE!"},
 };
 
+// The keyboard shortcuts (Alt with the letter), English then Romanian. No two controls shown at
+// the same time share a letter: the controls outside the pages use theirs on every page. Start's
+// letter is in both of its captions, so it stays when the page changes the caption.
+struct TMnemonicRow
+{
+    const char* Control;
+    char English;
+    char Romanian;
+};
+
+const TMnemonicRow Mnemonics[] = {
+    // Outside the pages.
+    {"btnOptions", 'o', 'o'}, {"btnHelp", 'h', 'j'}, {"btnAbout", 'a', 'e'},
+    {"btnExit", 'x', 'i'}, {"btnEncrypt", 'e', 'c'}, {"btnDecrypt", 'd', 'd'},
+    {"btnTools", 't', 'u'}, {"btnStatus", 's', 's'}, {"GroupBox1", 'p', 'p'},
+    {"btnStart", 'r', 'r'},
+    // Encrypt page.
+    {"Label2", 'i', 't'}, {"btnEncInput", 'b', 'h'}, {"Label3", 'u', 'f'},
+    {"chkEncCompress", 'c', 'm'}, {"chkEncWipeInput", 'w', 'n'}, {"chkEncTestOutput", 'f', 'a'},
+    {"chkIncludePass", 'k', 'v'}, {"chkIncludeCRC", 'n', 'l'}, {"chkEncSelfExtract", 'l', 'x'},
+    // Decrypt page.
+    {"Label10", 'f', 'f'}, {"btnDecInput", 'b', 'h'}, {"Label11", 'u', 't'},
+    {"chkDecWipeInput", 'w', 'n'}, {"chkDecTestOutput", 'l', 'a'},
+    // Options page.
+    {"Label1", 'g', 'l'}, {"Label12", 'c', 'm'}, {"Label7", 'n', 'b'}, {"btnUpdate", 'u', 'v'},
+    {"chkAssociate", 'm', 'x'}, {"chkShowHint", 'b', 'a'}, {"chk3PassWipe", '3', '3'},
+    {"FlatRadioButton1", 'y', 't'}, {"FlatRadioButton2", 'l', 'z'}, {"btnTempPath", 'w', 'h'},
+    // About page.
+    {"btnURL", 'm', 'm'},
+};
+
 const TRow ZeroTexts[] = {
     {{"lblElapsed"}, "Elapsed time : 0 s", "Au trecut : 0 s"},
     {{"lblRemaining"}, "Remaining time : 0 s", "Timp ramas : 0 s"},
@@ -196,6 +231,12 @@ void Apply(TMainWindow& window, TVariabile& variabile, uint8_t language)
     for (const TRow& row : ZeroTexts)
         for (const char* control : row.Controls)
             window.SetText(control, english ? row.English : row.Romanian);
+    for (const TMnemonicRow& row : Mnemonics)
+        window.SetMnemonic(row.Control, english ? row.English : row.Romanian);
+    // The algorithm list names the key in words of the language; the choice stays.
+    const int algorithm = window.ItemIndex("edtAlgorithm");
+    window.SetItems("edtAlgorithm", AlgorithmItems(language));
+    window.SetItemIndex("edtAlgorithm", algorithm);
 }
 
 } // namespace
@@ -225,6 +266,50 @@ std::string HelpNotOpenedText(uint8_t language, const std::string& path)
                             "intr-un browser:\n"
                           : "No program could open the help file. Open it in a browser:\n") +
            path;
+}
+
+std::string UpdateText(uint8_t language, const std::string& version, bool installedByPackage)
+{
+    if (language == 1)
+        return installedByPackage
+                   ? "Aceasta copie Morvane (versiunea " + version +
+                         ") a fost instalata din pachetul ei Debian: versiunile noi vin prin "
+                         "managerul de pachete al sistemului (de exemplu apt update si apt "
+                         "upgrade)."
+                   : "Aceasta copie Morvane este versiunea " + version +
+                         " si nu a fost instalata de managerul de pachete al sistemului. Pentru "
+                         "o versiune noua, construiti-o din sursele ei, asa cum arata README-ul "
+                         "lor, si inlocuiti aceasta copie.";
+    return installedByPackage
+               ? "This copy of Morvane (version " + version +
+                     ") was installed from its Debian package: new versions come through the "
+                     "system's package manager (for instance apt update and apt upgrade)."
+               : "This copy of Morvane is version " + version +
+                     " and was not installed by the system's package manager. For a new "
+                     "version, build it from its sources as their README says, and replace "
+                     "this copy.";
+}
+
+std::string DropFolderText(uint8_t language, const std::string& folder)
+{
+    return (language == 1 ? "Un director nu poate fi criptat sau decriptat: Morvane lucreaza cu "
+                            "cate un fisier. Puneti directorul intr-o arhiva si trageti arhiva "
+                            "aici.\n"
+                          : "A folder cannot be encrypted or decrypted: Morvane works on one "
+                            "file at a time. Put the folder into an archive and drop the archive "
+                            "here.\n") +
+           folder;
+}
+
+std::string DropOneFileText(uint8_t language, const std::string& taken, size_t leftOut)
+{
+    const std::string count = std::to_string(leftOut);
+    if (language == 1)
+        return "Morvane lucreaza cu cate un fisier; a fost luat doar acesta:\n" + taken +
+               "\nCelelalte " + count + " elemente trase au fost lasate deoparte.";
+    return "Morvane works on one file at a time; only this one was taken:\n" + taken + "\n" +
+           (leftOut == 1 ? "The other dropped item was left out."
+                         : "The other " + count + " dropped items were left out.");
 }
 
 std::string MessageTitle(TMessageKind kind, uint8_t language)

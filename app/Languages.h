@@ -12,10 +12,7 @@
 
 namespace mv::app {
 
-// Web addresses the captions and hints name (placeholders under the reserved example domain
-// until the project has a home).
-inline constexpr const char* ProductAddress = "https://morvane.example.org/";
-inline constexpr const char* ProductEnglishAddress = "https://morvane.example.org/en/";
+// The web address the system picture opens (a placeholder under the reserved example domain).
 inline constexpr const char* VendorAddress = "https://www.example.com/";
 
 void ApplyEnglishTexts(TMainWindow& window, TVariabile& variabile);
@@ -29,6 +26,14 @@ void ApplyLanguage(TMainWindow& window, TVariabile& variabile, int language);
 std::string SettingsNotSavedText(uint8_t language, const std::string& path,
                                  const std::string& reason);
 std::string HelpNotOpenedText(uint8_t language, const std::string& path);
+
+// What "Check for updates" says: how this copy is updated (installedByPackage: it is the
+// program the system's package manager installed) and its version.
+std::string UpdateText(uint8_t language, const std::string& version, bool installedByPackage);
+// A drop refused because it holds only folders: why, and the (first) folder.
+std::string DropFolderText(uint8_t language, const std::string& folder);
+// A drop of several items of which only taken is used; leftOut counts the others.
+std::string DropOneFileText(uint8_t language, const std::string& taken, size_t leftOut);
 
 // The title of a message box of kind in the language: "Morvane", and for a warning a title that
 // says it is one, so a result that needs the user's eyes does not read as a success.

@@ -23,11 +23,6 @@ std::string UsedMemoryLine(const std::string& prefix, std::optional<uint64_t> by
     return prefix + std::to_string(*bytes / 1024) + " KBytes";
 }
 
-std::string UpdateAddress(uint8_t language)
-{
-    return language == 1 ? ProductAddress : ProductEnglishAddress;
-}
-
 void TMainForm::tabAboutShow()
 {
     window_.SetText(
@@ -58,16 +53,25 @@ void TMainForm::btnHelpClick()
         notOpened();
 }
 
+// The About page's button and the banner open the manual, which is installed with the program.
 void TMainForm::btnURLClick()
 {
-    if (services_.OpenAddress)
-        services_.OpenAddress(UpdateAddress(variabile_.CurrentLanguage), {});
+    btnHelpClick();
+}
+
+void TMainForm::btnUpdateClick()
+{
+    // Nothing is fetched: the message says where new versions come from for this copy.
+    const bool packaged = services_.InstalledByPackage && services_.InstalledByPackage();
+    window_.ShowMessage(TMessageKind::Information,
+                        UpdateText(variabile_.CurrentLanguage,
+                                   services_.ProgramVersion ? services_.ProgramVersion() : "",
+                                   packaged));
 }
 
 void TMainForm::Image2Click()
 {
-    if (services_.OpenAddress)
-        services_.OpenAddress(ProductAddress, {});
+    btnHelpClick();
 }
 
 void TMainForm::Image1DblClick()

@@ -18,18 +18,36 @@ constexpr const char* TempPathPrompt = "Please select temporary files path...";
 
 void TMainForm::btnEncInputClick()
 {
-    const std::optional<std::string> chosen = window_.OpenFileDialog(EncInputFilter);
-    if (!chosen)
-        return;
-    window_.SetText("edtEncInput", *chosen);
-    window_.SetHint("edtEncInput", *chosen);
-    variabile_.EncInputFile = *chosen;
+    if (const std::optional<std::string> chosen = window_.OpenFileDialog(EncInputFilter))
+        TakeEncryptInput(*chosen);
+}
+
+void TMainForm::TakeEncryptInput(const std::string& path)
+{
+    window_.SetText("edtEncInput", path);
+    window_.SetHint("edtEncInput", path);
+    variabile_.EncInputFile = path;
     // The proposed output; the change runs edtEncOutputChange.
     window_.SetText(
         "edtEncOutput",
-        ChangeFileExtension(*chosen, OutputExtension(window_.Checked("chkEncSelfExtract"))));
+        ChangeFileExtension(path, OutputExtension(window_.Checked("chkEncSelfExtract"))));
     window_.SetHint("edtEncOutput", window_.Text("edtEncOutput"));
     variabile_.EncOutputFile = window_.Text("edtEncOutput");
+}
+
+void TMainForm::edtEncInputChange()
+{
+    variabile_.EncInputFile = window_.Text("edtEncInput");
+}
+
+void TMainForm::edtDecInputChange()
+{
+    variabile_.DecInputFile = window_.Text("edtDecInput");
+}
+
+void TMainForm::edtDecOutputChange()
+{
+    variabile_.DecOutputPath = window_.Text("edtDecOutput");
 }
 
 void TMainForm::btnEncOutputClick()
@@ -62,12 +80,15 @@ void TMainForm::chkEncSelfExtractClick()
 
 void TMainForm::btnDecInputClick()
 {
-    const std::optional<std::string> chosen = window_.OpenFileDialog(DecInputFilter);
-    if (!chosen)
-        return;
-    window_.SetText("edtDecInput", *chosen);
-    window_.SetHint("edtDecInput", *chosen);
-    const std::string directory = DirectoryPart(*chosen);
+    if (const std::optional<std::string> chosen = window_.OpenFileDialog(DecInputFilter))
+        TakeDecryptInput(*chosen);
+}
+
+void TMainForm::TakeDecryptInput(const std::string& path)
+{
+    window_.SetText("edtDecInput", path);
+    window_.SetHint("edtDecInput", path);
+    const std::string directory = DirectoryPart(path);
     window_.SetText("edtDecOutput", directory);
     window_.SetHint("edtDecOutput", directory);
     variabile_.DecOutputPath = directory;

@@ -1,6 +1,7 @@
 #include "app/MainControls.h"
 
 #include <array>
+#include <utility>
 
 namespace mv::app {
 
@@ -37,7 +38,7 @@ constexpr std::array Controls = {
     // Encrypt page.
     TControlSpec{"Label4", K::Label, PageEncrypt, nullptr, true, false},
     TControlSpec{"Label2", K::Label, PageEncrypt, nullptr, true, false},
-    TControlSpec{"edtEncInput", K::ReadOnlyEdit, PageEncrypt, "", true, false},
+    TControlSpec{"edtEncInput", K::Edit, PageEncrypt, "", true, false},
     TControlSpec{"btnEncInput", K::Button, PageEncrypt, nullptr, true, false},
     TControlSpec{"Label3", K::Label, PageEncrypt, nullptr, true, false},
     TControlSpec{"edtEncOutput", K::Edit, PageEncrypt, "", true, false},
@@ -52,10 +53,10 @@ constexpr std::array Controls = {
     // Decrypt page.
     TControlSpec{"Label9", K::Label, PageDecrypt, nullptr, true, false},
     TControlSpec{"Label10", K::Label, PageDecrypt, nullptr, true, false},
-    TControlSpec{"edtDecInput", K::ReadOnlyEdit, PageDecrypt, "", true, false},
+    TControlSpec{"edtDecInput", K::Edit, PageDecrypt, "", true, false},
     TControlSpec{"btnDecInput", K::Button, PageDecrypt, nullptr, true, false},
     TControlSpec{"Label11", K::Label, PageDecrypt, nullptr, true, false},
-    TControlSpec{"edtDecOutput", K::ReadOnlyEdit, PageDecrypt, "", true, false},
+    TControlSpec{"edtDecOutput", K::Edit, PageDecrypt, "", true, false},
     TControlSpec{"btnDecOutput", K::Button, PageDecrypt, nullptr, true, false},
     TControlSpec{"GroupBox6", K::GroupBox, PageDecrypt, nullptr, true, false},
     TControlSpec{"chkDecWipeInput", K::CheckBox, PageDecrypt, nullptr, true, false},
@@ -121,13 +122,32 @@ const char* PageName(int index)
     return index >= 0 && index < PageCount ? Controls[static_cast<size_t>(index)].Name : "";
 }
 
-const std::vector<std::string>& AlgorithmItems()
+const char* MnemonicField(std::string_view name)
 {
-    static const std::vector<std::string> items = {
-        "Twofish (max key size : 256 bits)", "AES (Rijndael) (max key size : 256 bits)",
-        "Rc2 (max key size : 1024 bits)",    "Gost (max key size : 256 bits)",
-        "Cast128 (max key size : 128 bits)", "Blowfish (max key size : 448 bits)"};
-    return items;
+    static constexpr std::pair<std::string_view, const char*> Fields[] = {
+        {"Label2", "edtEncInput"},   {"Label3", "edtEncOutput"},   {"Label10", "edtDecInput"},
+        {"Label11", "edtDecOutput"}, {"Label1", "edtAlgorithm"},   {"Label12", "edtCipherMode"},
+        {"Label7", "edtLanguage"},   {"GroupBox1", "edtPassword"},
+    };
+    for (const auto& [label, field] : Fields)
+        if (label == name)
+            return field;
+    return nullptr;
+}
+
+const std::vector<std::string>& AlgorithmItems(int language)
+{
+    // Every password gives the key SHA-1 makes of it, 160 bits, cut to what the cipher takes:
+    // CAST-128 takes 128. The ciphers' larger maximum sizes are never used.
+    static const std::vector<std::string> english = {
+        "Twofish (160-bit key from the password)", "AES (Rijndael) (160-bit key from the password)",
+        "Rc2 (160-bit key from the password)",     "Gost (160-bit key from the password)",
+        "Cast128 (128-bit key from the password)", "Blowfish (160-bit key from the password)"};
+    static const std::vector<std::string> romanian = {
+        "Twofish (cheie de 160 biti din parola)", "AES (Rijndael) (cheie de 160 biti din parola)",
+        "Rc2 (cheie de 160 biti din parola)",     "Gost (cheie de 160 biti din parola)",
+        "Cast128 (cheie de 128 biti din parola)", "Blowfish (cheie de 160 biti din parola)"};
+    return language == 1 ? romanian : english;
 }
 
 const std::vector<std::string>& CipherModeItems()

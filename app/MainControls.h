@@ -63,8 +63,14 @@ const TControlSpec* FindControl(std::string_view name);
 // Name of the page at index ("tabEncrypt" ... "tabStatus").
 const char* PageName(int index);
 
-// Items of the drop-down lists, the same in both languages.
-const std::vector<std::string>& AlgorithmItems();
+// The field a label or group box names, which its keyboard shortcut gives the focus to (the
+// password group's to the password); nullptr for every other control.
+const char* MnemonicField(std::string_view name);
+
+// Items of the drop-down lists. The algorithm list says the key a password gives each cipher
+// (SHA-1's 160 bits, as many as the cipher takes), in the language (1 Romanian, otherwise
+// English); the mode list is the same in both languages.
+const std::vector<std::string>& AlgorithmItems(int language = 0);
 const std::vector<std::string>& CipherModeItems();
 const std::vector<std::string>& LanguageItems();
 

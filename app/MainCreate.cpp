@@ -71,6 +71,8 @@ void TMainForm::FormCreate(const std::vector<std::string>& arguments)
         variabile_.DecOutputPath = directory;
         variabile_.DecInputFile = window_.Text("edtDecInput");
         window_.Click("btnDecrypt");
+        // The password is all that is missing: what the user types first goes there.
+        window_.SetFocus("edtPassword");
     }
 
     window_.SetText("edtTempPath", services_.TempDirectory ? services_.TempDirectory() : "");

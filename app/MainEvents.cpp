@@ -1,5 +1,7 @@
 #include "app/MainForm.h"
 
+#include <algorithm>
+#include <iterator>
 #include <map>
 #include <string_view>
 
@@ -40,7 +42,7 @@ const std::map<std::string_view, THandler>& ClickHandlers()
         {"lstTools", &TMainForm::lstToolsClick},
         {"btnHelp", &TMainForm::btnHelpClick},
         {"btnURL", &TMainForm::btnURLClick},
-        {"btnUpdate", &TMainForm::btnURLClick},
+        {"btnUpdate", &TMainForm::btnUpdateClick},
     };
     return handlers;
 }
@@ -71,6 +73,9 @@ const std::map<std::string_view, THandler>& ChangeHandlers()
         {"edtCipherMode", &TMainForm::edtCipherModeChange},
         {"edtLanguage", &TMainForm::edtLanguageChange},
         {"edtEncOutput", &TMainForm::edtEncOutputChange},
+        {"edtEncInput", &TMainForm::edtEncInputChange},
+        {"edtDecInput", &TMainForm::edtDecInputChange},
+        {"edtDecOutput", &TMainForm::edtDecOutputChange},
     };
     return handlers;
 }
@@ -106,6 +111,17 @@ void TMainForm::OnShow(const std::string& page)
 void TMainForm::OnClose()
 {
     FormClose();
+}
+
+void TMainForm::OnReturn(const std::string& control)
+{
+    static const std::string_view Fields[] = {"edtPassword", "edtEncInput", "edtEncOutput",
+                                              "edtDecInput", "edtDecOutput"};
+    if (std::find(std::begin(Fields), std::end(Fields), control) == std::end(Fields))
+        return;
+    // Start is enabled on the Encrypt and Decrypt pages only, and not while a job runs.
+    if (window_.Enabled("btnStart"))
+        btnStartClick();
 }
 
 } // namespace mv::app

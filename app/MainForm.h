@@ -4,8 +4,8 @@
 //
 // The handlers live in files by concern: MainCreate.cpp (creation, closing, status line, Stop,
 // Exit), MainNavigation.cpp, MainOptions.cpp, MainStart.cpp, MainChoosers.cpp, MainEvents.cpp
-// (the events by control name), MainTools.cpp (the Tools page), MainAbout.cpp (the About page,
-// help and links).
+// (the events by control name), MainTools.cpp (the Tools page), MainDrop.cpp (dropped files),
+// MainAbout.cpp (the About page, help and links).
 #pragma once
 
 #include "app/JobTable.h"
@@ -55,6 +55,9 @@ struct TMainServices
     // failed), possibly later from the event loop; the web addresses pass none. Nothing is opened
     // when empty.
     std::function<void(const std::string& address, std::function<void()> failed)> OpenAddress;
+    // Whether the running program is the copy the system's package manager installed ("Check for
+    // updates" says how it is updated); false when empty.
+    std::function<bool()> InstalledByPackage;
     // The resident set size of the process in bytes, nothing when unknown (the About page).
     std::function<std::optional<uint64_t>()> ResidentBytes;
     // The handle a tool plug-in's dialogs take as their parent, and the toolkit it belongs to
@@ -123,6 +126,10 @@ public:
     void chkEncSelfExtractClick();
     void btnDecInputClick();
     void btnDecOutputClick();
+    // Typed or pasted paths: the field is the path, checked at Start as a chosen one.
+    void edtEncInputChange();
+    void edtDecInputChange();
+    void edtDecOutputChange();
     void btnTempPathClick();
     void FlatRadioButton1Click();
     void FlatRadioButton2Click();
@@ -135,8 +142,9 @@ public:
     // ---- About page, help and links ------------------------------------------------------------
     void tabAboutShow();
     void btnHelpClick();
-    // Also the Options page's btnUpdate.
+    // The About page's button: the manual, as Help.
     void btnURLClick();
+    void btnUpdateClick();
     void Image2Click();
     void Image1DblClick();
 
@@ -146,6 +154,13 @@ public:
     void OnChange(const std::string& control) override;
     void OnShow(const std::string& page) override;
     void OnClose() override;
+    // Enter in the password or a path field starts the page's job, as Start.
+    void OnReturn(const std::string& control) override;
+    // A dropped file becomes the input of the page it belongs to, as its "Browse..." would set
+    // it: one holding a container (or named *.mvx) the Decrypt page's, any other the Encrypt
+    // page's; the password field then has the focus. Of several items the first file is taken
+    // and a message names it; folders are refused with the reason, before any password.
+    void OnDrop(const std::vector<std::string>& paths) override;
 
     // The host the jobs talk to.
     TMainJobHost& JobHost() { return jobHost_; }
@@ -161,6 +176,9 @@ private:
     void RunJob(const TJobEntry& job, const std::string& input, const std::string& output);
     void StartEncryption();
     void StartDecryption();
+    // What the choosers do with a chosen path, and a drop with a dropped one.
+    void TakeEncryptInput(const std::string& path);
+    void TakeDecryptInput(const std::string& path);
 
     TMainWindow& window_;
     TVariabile& variabile_;

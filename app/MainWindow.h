@@ -9,7 +9,8 @@
 //  - setting a drop-down list's selected index from the program reports nothing; only a choice by
 //    the user reports OnChange.
 // Besides, an edit field reports OnChange whenever its text changes, typed or set by the program,
-// and selecting another page reports OnShow for the page that became visible.
+// selecting another page reports OnShow for the page that became visible, Enter in an edit field
+// reports OnReturn, Enter on a focused button clicks it, and a drop reports OnDrop.
 #pragma once
 
 #include "app/DialogLayout.h"
@@ -39,6 +40,10 @@ public:
     virtual void OnShow(const std::string& page) = 0;
     // The window is closing (after Close, or the window manager's request when allowed).
     virtual void OnClose() = 0;
+    // Enter (Return) was pressed in an edit field. Enter on a focused button is its click.
+    virtual void OnReturn(const std::string& control) = 0;
+    // Files or folders were dropped on the window (their paths, in the order given).
+    virtual void OnDrop(const std::vector<std::string>& paths) = 0;
 };
 
 class TMainWindow
@@ -70,6 +75,12 @@ public:
     // The progress bar's position, 0..100.
     virtual int Position(const std::string& control) const = 0;
     virtual void SetPosition(const std::string& control, int position) = 0;
+    // The keyboard shortcut of a button, check box, radio button or group box, or of the field a
+    // label names: Alt with letter (matched without regard to case) activates the control, or
+    // gives its field the focus. The window marks the letter's first place in the caption;
+    // 0 takes the shortcut away. A caption's text itself never carries the mark.
+    virtual char Mnemonic(const std::string& control) const = 0;
+    virtual void SetMnemonic(const std::string& control, char letter) = 0;
     // Runs the control's click as if the user had clicked it (also when it is disabled): a button
     // reports OnClick, a check box toggles, a radio button becomes checked.
     virtual void Click(const std::string& control) = 0;

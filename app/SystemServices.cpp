@@ -31,6 +31,11 @@ TMainServices SystemServices()
     services.AssociationPresent = [] {
         return platform::AssociationPresent(platform::UserAssociationPlaces());
     };
+    // Asked about the program file itself, the path it was installed at (a link to it, as
+    // /usr/bin/morvane is, resolves to that path).
+    services.InstalledByPackage = [program = platform::ProgramFile()] {
+        return platform::InstalledByPackageManager(program);
+    };
     services.ResidentBytes = [] { return platform::ResidentSetBytes(); };
     services.OpenAddress = [](const std::string& address, std::function<void()> failed) {
         if (!platform::OpenWithDesktop(address) && failed)

@@ -13,6 +13,8 @@
 #                                            *.mvx glob and the container's mark as magic
 #   icons/hicolor/scalable/apps/morvane.svg  the icon
 #   metainfo/org.example.morvane.metainfo.xml  AppStream metadata (with the window program)
+#   doc/morvane/copyright, changelog.gz      the package's copyright and changelog
+#   lintian/overrides/morvane                why extractor.dat is a static program
 # The per-user association of the Options page uses other names (morvane-mvx.xml,
 # morvane-open.desktop) under the user's own XDG homes, so it never touches these. Every file
 # installed is listed in <build>/install_manifest.txt, which is what removing the installation
@@ -30,6 +32,17 @@ add_custom_command(
   COMMENT "Copying the manual and the icon into the program directory")
 add_custom_target(morvane_help ALL
   DEPENDS ${MORVANE_BIN_DIR}/Help/Morvane.html ${MORVANE_BIN_DIR}/morvane.svg)
+
+# The package's documents: the copyright in Debian's machine-readable format and the changelog,
+# compressed without a name or time stamp inside.
+set(MORVANE_DOC_DIR ${CMAKE_BINARY_DIR}/doc)
+configure_file(${CMAKE_SOURCE_DIR}/cmake/linux/changelog.in ${MORVANE_DOC_DIR}/changelog @ONLY)
+add_custom_command(
+  OUTPUT ${MORVANE_DOC_DIR}/changelog.gz
+  COMMAND gzip -9 -n -k -f ${MORVANE_DOC_DIR}/changelog
+  DEPENDS ${MORVANE_DOC_DIR}/changelog
+  COMMENT "Compressing the changelog")
+add_custom_target(morvane_doc ALL DEPENDS ${MORVANE_DOC_DIR}/changelog.gz)
 
 # ---- Installing --------------------------------------------------------------------------------
 set(MORVANE_INSTALL_DIR "lib/morvane" CACHE STRING
@@ -49,6 +62,11 @@ install(FILES ${CMAKE_SOURCE_DIR}/cmake/morvane.svg
         DESTINATION ${MORVANE_MENU_DIR}/icons/hicolor/scalable/apps)
 install(FILES ${CMAKE_SOURCE_DIR}/cmake/linux/morvane.xml
         DESTINATION ${MORVANE_MENU_DIR}/mime/packages)
+install(FILES ${CMAKE_SOURCE_DIR}/cmake/linux/copyright ${MORVANE_DOC_DIR}/changelog.gz
+        DESTINATION ${MORVANE_MENU_DIR}/doc/morvane)
+# The self-decrypting module is static on purpose; lintian is told so.
+install(FILES ${CMAKE_SOURCE_DIR}/cmake/linux/lintian-overrides
+        DESTINATION ${MORVANE_MENU_DIR}/lintian/overrides RENAME morvane)
 if(TARGET morvane)
   configure_file(${CMAKE_SOURCE_DIR}/cmake/linux/org.example.morvane.metainfo.xml.in
                  ${CMAKE_BINARY_DIR}/org.example.morvane.metainfo.xml @ONLY)
@@ -60,6 +78,27 @@ endif()
 set(morvane_install_code [[
   set(morvane_root "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
   set(morvane_dir "@MORVANE_INSTALL_DIR@")
+  # Stripped when asked (`cmake --install --strip`, and the package, CPACK_STRIP_FILES) as
+  # dh_strip strips: the symbols and the .comment and .note sections, and for the plug-ins what
+  # no other object needs. These files were copied, not installed as targets, so CMake's own
+  # stripping does not reach them. extractor.dat is linked stripped.
+  if(CMAKE_INSTALL_DO_STRIP AND NOT "@CMAKE_STRIP@" STREQUAL "")
+    file(GLOB morvane_plugins "${morvane_root}/${morvane_dir}/Plugins/*.so")
+    foreach(object "${morvane_root}/${morvane_dir}/morvane" "${morvane_root}/${morvane_dir}/morvane-cli"
+                   ${morvane_plugins})
+      if(EXISTS "${object}")
+        set(morvane_strip_options --remove-section=.comment --remove-section=.note)
+        if(object MATCHES "[.]so$")
+          list(APPEND morvane_strip_options --strip-unneeded)
+        endif()
+        execute_process(COMMAND "@CMAKE_STRIP@" ${morvane_strip_options} "${object}"
+                        RESULT_VARIABLE morvane_stripped)
+        if(NOT morvane_stripped EQUAL 0)
+          message(FATAL_ERROR "Unable to strip ${object}")
+        endif()
+      endif()
+    endforeach()
+  endif()
   set(morvane_menu "@MORVANE_MENU_DIR@")
   if(NOT IS_ABSOLUTE "${morvane_menu}")
     set(morvane_menu "${CMAKE_INSTALL_PREFIX}/${morvane_menu}")
@@ -76,8 +115,18 @@ set(morvane_install_code [[
       list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${CMAKE_INSTALL_PREFIX}/bin/${program}")
     endif()
   endforeach()
-  # The menu entry only with the window it starts.
+  # The menu entry only with the window it starts. Its Exec names the program by an unquoted
+  # absolute path whenever the prefix allows (xdg-open without a desktop environment takes the
+  # first word with its quotes and fails); a path with spaces or other reserved characters is
+  # quoted and escaped as the Desktop Entry specification says.
   set(entry "$ENV{DESTDIR}${morvane_menu}/applications/morvane.desktop")
+  set(morvane_exec "${CMAKE_INSTALL_PREFIX}/bin/morvane")
+  if(NOT morvane_exec MATCHES "^[-A-Za-z0-9/._+,:@=]+$")
+    string(REGEX REPLACE "([\\\"`$])" "\\\\\\1" morvane_exec "${morvane_exec}")
+    string(REPLACE "%" "%%" morvane_exec "${morvane_exec}")
+    set(morvane_exec "\"${morvane_exec}\"")
+    string(REPLACE "\\" "\\\\" morvane_exec "${morvane_exec}")
+  endif()
   if(EXISTS "${morvane_root}/${morvane_dir}/morvane")
   file(WRITE "${entry}"
 "[Desktop Entry]
@@ -88,7 +137,7 @@ GenericName=File encryption
 GenericName[ro]=Criptare de fisiere
 Comment=Encrypt and decrypt files with a password
 Comment[ro]=Cripteaza si decripteaza fisiere cu o parola
-Exec=\"${CMAKE_INSTALL_PREFIX}/bin/morvane\" %f
+Exec=${morvane_exec} %f
 Icon=morvane
 Terminal=false
 Categories=Utility;Security;

@@ -95,6 +95,18 @@ QProgressBar {
     background: #EAEAEA; border: 1px solid #000000; text-align: center; height: 16px;
 }
 QProgressBar::chunk { background: #2A5DB0; }
+
+/* The focus mark: whatever takes the keyboard shows it, in the flat look a dashed blue frame on
+   buttons and a tinted ground on the rest (these rules come last, so they win over the frames
+   above, the frameless top buttons' included). */
+QPushButton:focus, QToolButton:focus,
+#btnOptions:focus, #btnHelp:focus, #btnAbout:focus, #btnExit:focus, #btnStatus:focus,
+#btnStart:focus { border: 1px dashed #1F3FA8; background: #D4DCEA; }
+QLineEdit:focus, QComboBox:focus, QListWidget:focus, QPlainTextEdit:focus,
+#edtEncInput:focus, #edtEncOutput:focus, #edtDecInput:focus, #edtDecOutput:focus {
+    border: 1px solid #1F3FA8; background: #FFFFFF;
+}
+QCheckBox:focus, QRadioButton:focus { background: #D4DCEA; }
 )";
 
 } // namespace

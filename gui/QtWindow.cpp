@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -47,16 +48,43 @@ std::string FromQt(const QString& text)
     return text.toStdString();
 }
 
-// Buttons, boxes and group titles read "&" as the mark of a keyboard shortcut; the logic's
-// captions are plain text, so a literal "&" is doubled on the way in and undoubled on the way out.
-QString Caption(const std::string& text)
+// Buttons, boxes, group titles and labels with a buddy read "&" as the mark of a keyboard
+// shortcut; the logic's captions are plain text, so a literal "&" is doubled on the way in, the
+// shortcut's letter is marked at its first place, and the way out takes both back.
+QString Caption(const std::string& text, char mnemonic = 0)
 {
-    return ToQt(text).replace(QLatin1Char('&'), QLatin1String("&&"));
+    QString caption = ToQt(text).replace(QLatin1Char('&'), QLatin1String("&&"));
+    if (mnemonic == 0)
+        return caption;
+    const QChar letter = QChar::fromLatin1(mnemonic).toLower();
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption[i] == QLatin1Char('&')) {
+            ++i; // a doubled, literal "&"
+            continue;
+        }
+        if (caption[i].toLower() == letter) {
+            caption.insert(i, QLatin1Char('&'));
+            break;
+        }
+    }
+    return caption;
 }
 
 std::string FromCaption(const QString& text)
 {
-    return FromQt(QString(text).replace(QLatin1String("&&"), QLatin1String("&")));
+    QString plain;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('&') && i + 1 < text.size())
+            ++i; // "&&" is one "&"; "&x" is x marked
+        plain += text[i];
+    }
+    return FromQt(plain);
+}
+
+// A label with a buddy shows its shortcut; the others show their text as it is.
+bool HasBuddy(const QLabel* label)
+{
+    return label->buddy() != nullptr;
 }
 
 constexpr std::initializer_list<K> TextKinds = {K::Button,   K::Label,        K::GroupBox,
@@ -135,8 +163,10 @@ std::string TQtWindow::Text(const std::string& control) const
         return FromCaption(static_cast<QAbstractButton*>(c.Widget)->text());
     case K::GroupBox:
         return FromCaption(static_cast<QGroupBox*>(c.Widget)->title());
-    case K::Label:
-        return FromQt(static_cast<QLabel*>(c.Widget)->text());
+    case K::Label: {
+        const auto* label = static_cast<QLabel*>(c.Widget);
+        return HasBuddy(label) ? FromCaption(label->text()) : FromQt(label->text());
+    }
     case K::Memo:
         return FromQt(static_cast<QPlainTextEdit*>(c.Widget)->toPlainText());
     default:
@@ -151,14 +181,14 @@ void TQtWindow::SetText(const std::string& control, const std::string& text)
     case K::Button:
     case K::CheckBox:
     case K::RadioButton:
-        static_cast<QAbstractButton*>(c.Widget)->setText(Caption(text));
+        static_cast<QAbstractButton*>(c.Widget)->setText(Caption(text, c.Mnemonic));
         break;
     case K::GroupBox:
-        static_cast<QGroupBox*>(c.Widget)->setTitle(Caption(text));
+        static_cast<QGroupBox*>(c.Widget)->setTitle(Caption(text, c.Mnemonic));
         break;
     case K::Label: {
         auto* label = static_cast<QLabel*>(c.Widget);
-        const QString value = ToQt(text);
+        const QString value = HasBuddy(label) ? Caption(text, c.Mnemonic) : ToQt(text);
         // The Status page's figures are set after every job step; an unchanged text costs nothing.
         if (label->text() != value)
             label->setText(value);
@@ -323,6 +353,26 @@ void TQtWindow::SetPosition(const std::string& control, int position)
         bar->setValue(value);
 }
 
+char TQtWindow::Mnemonic(const std::string& control) const
+{
+    return FindKind(control, {K::Button, K::Label, K::GroupBox, K::CheckBox, K::RadioButton})
+        .Mnemonic;
+}
+
+void TQtWindow::SetMnemonic(const std::string& control, char letter)
+{
+    FindKind(control, {K::Button, K::Label, K::GroupBox, K::CheckBox, K::RadioButton});
+    const std::string text = Text(control);
+    Find(control).Mnemonic = letter;
+    if (auto* label = qobject_cast<QLabel*>(Find(control).Widget)) {
+        // A label's text is compared before it is set: set the marked form outright.
+        if (HasBuddy(label))
+            label->setText(Caption(text, letter));
+        return;
+    }
+    SetText(control, text);
+}
+
 void TQtWindow::Click(const std::string& control)
 {
     const TControl& c = Find(control);
@@ -413,6 +463,22 @@ bool TQtWindow::eventFilter(QObject* watched, QEvent* event)
         lastRepaint_.start();
         return false;
     }
+    // Enter on a focused button presses it, as Space does (the buttons are no dialog's default
+    // buttons, which is what the toolkit's own Enter handling is for).
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        auto* button = qobject_cast<QAbstractButton*>(watched);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && button &&
+            button->window() == this) {
+            const auto it = controls_.find(FromQt(button->objectName()));
+            if (it != controls_.end() && it->second.Spec->Kind == K::Button &&
+                button->isEnabled()) {
+                button->click();
+                return true;
+            }
+        }
+    }
     // Hints are off until the logic switches them on; the tooltips stay set on the widgets.
     if (event->type() == QEvent::ToolTip && !showHints_) {
         auto* widget = qobject_cast<QWidget*>(watched);
@@ -444,43 +510,43 @@ void TQtWindow::closeEvent(QCloseEvent* event)
 
 namespace {
 
-// The first local file among the dropped addresses; empty when there is none.
-QString DroppedFile(const QMimeData* data)
+// The local files and folders among the dropped addresses, as the file system spells them.
+std::vector<std::string> DroppedPaths(const QMimeData* data)
 {
+    std::vector<std::string> paths;
     if (!data || !data->hasUrls())
-        return {};
+        return paths;
     for (const QUrl& url : data->urls())
         if (url.isLocalFile())
-            return url.toLocalFile();
-    return {};
+            paths.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
+    return paths;
 }
 
 } // namespace
 
 void TQtWindow::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (!DroppedFile(event->mimeData()).isEmpty() && Reachable("btnEncrypt"))
+    if (!DroppedPaths(event->mimeData()).empty() && Reachable("btnEncrypt"))
         event->acceptProposedAction();
 }
 
 void TQtWindow::dropEvent(QDropEvent* event)
 {
-    const QString file = DroppedFile(event->mimeData());
-    if (!file.isEmpty() && DropFile(QFile::encodeName(file).toStdString()))
-        event->acceptProposedAction();
+    const std::vector<std::string> paths = DroppedPaths(event->mimeData());
+    if (paths.empty())
+        return;
+    event->acceptProposedAction();
+    // The logic may show a message box: not from inside the drag and drop's own event handling.
+    QTimer::singleShot(0, this, [this, paths] { DropFiles(paths); });
 }
 
-bool TQtWindow::DropFile(const std::string& path)
+bool TQtWindow::DropFiles(const std::vector<std::string>& paths)
 {
     // The navigation buttons are disabled while a job runs; a drop then lands nowhere.
     if (!Reachable("btnEncrypt"))
         return false;
-    const bool container = QString::fromStdString(path).endsWith(".mvx", Qt::CaseInsensitive);
-    // The page's own "Browse..." handler takes the dropped path as its chooser's answer.
-    droppedPath_ = path;
-    Click(container ? "btnDecrypt" : "btnEncrypt");
-    Click(container ? "btnDecInput" : "btnEncInput");
-    droppedPath_.reset();
+    if (events_)
+        events_->OnDrop(paths);
     return true;
 }
 
@@ -511,11 +577,6 @@ std::optional<std::string> TQtWindow::RunPasswordDialog(const app::TPasswordDial
 
 std::optional<std::string> TQtWindow::OpenFileDialog(const std::string& filter)
 {
-    if (droppedPath_) {
-        std::optional<std::string> dropped = std::move(droppedPath_);
-        droppedPath_.reset();
-        return dropped;
-    }
     return RunOpenFileDialog(this, filter);
 }
 

@@ -51,6 +51,8 @@ public:
     void AddItem(const std::string& control, const std::string& item) override;
     int Position(const std::string& control) const override;
     void SetPosition(const std::string& control, int position) override;
+    char Mnemonic(const std::string& control) const override;
+    void SetMnemonic(const std::string& control, char letter) override;
     void Click(const std::string& control) override;
     int PageIndex() const override;
     void SetPageIndex(int index) override;
@@ -77,10 +79,9 @@ public:
     bool ShowHints() const { return showHints_; }
     // Places the window in the middle of its screen.
     void CenterOnScreen();
-    // A file given to the window by dropping it: as the encryption input, or, for a container,
-    // as the decryption input with the Decrypt page shown; each as the page's "Browse..."
-    // would set it. False when the window takes no input now (a job runs).
-    bool DropFile(const std::string& path);
+    // Paths given to the window by dropping them (the logic decides what they become). False
+    // when the window takes no input now (a job runs), as a drop then lands nowhere.
+    bool DropFiles(const std::vector<std::string>& paths);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -94,6 +95,7 @@ private:
         const app::TControlSpec* Spec = nullptr;
         QWidget* Widget = nullptr;
         std::string Hint;
+        char Mnemonic = 0;
     };
 
     // ---- Building (QtWindowBuild.cpp) ----------------------------------------------------------
@@ -116,6 +118,8 @@ private:
         return static_cast<TWidget*>(Make(name, parent));
     }
     void Connect(const std::string& name, QWidget* widget, app::TControlKind kind);
+    // Each label that names a field takes it as its buddy, for its keyboard shortcut.
+    void ConnectBuddies();
 
     TControl& Find(const std::string& name);
     const TControl& Find(const std::string& name) const;
@@ -133,8 +137,6 @@ private:
     bool showHints_ = false;
     bool closing_ = false;
     bool closed_ = false;
-    // A path a drop hands to the next file chooser instead of asking the user.
-    std::optional<std::string> droppedPath_;
     // Repaints are held to one per RepaintInterval: a job changes the Status page after every
     // step, thousands of times a second, and painting each change would cost it a fifth of its
     // speed. The texts are set at once; only their drawing waits.

@@ -171,6 +171,10 @@ void TQtWindow::Connect(const std::string& name, QWidget* widget, K kind)
             if (events_)
                 events_->OnChange(name);
         });
+        connect(static_cast<QLineEdit*>(widget), &QLineEdit::returnPressed, this, [this, name] {
+            if (events_)
+                events_->OnReturn(name);
+        });
         break;
     case K::ComboBox:
         // The user's choice only; the program sets the index without a report.
@@ -229,6 +233,16 @@ void TQtWindow::BuildWindow()
     auto* downBar = MakeAs<QLabel>("DownBar", this);
     downBar->setGeometry(0, 388, 600, 20);
     downBar->setAlignment(Qt::AlignCenter);
+    ConnectBuddies();
+}
+
+void TQtWindow::ConnectBuddies()
+{
+    for (const app::TControlSpec& spec : app::MainControls()) {
+        const char* field = app::MnemonicField(spec.Name);
+        if (field && spec.Kind == K::Label)
+            static_cast<QLabel*>(Widget(spec.Name))->setBuddy(Widget(field));
+    }
 }
 
 void TQtWindow::BuildTopRow()

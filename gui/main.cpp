@@ -2,6 +2,7 @@
 // with the real program's services and runs the event loop.
 #include "app/MainControls.h"
 #include "app/MainForm.h"
+#include "gui/CommandLine.h"
 #include "gui/DesktopOpener.h"
 #include "gui/QtWindow.h"
 #include "platform/ProcessGuard.h"
@@ -11,14 +12,54 @@
 #include <QFile>
 #include <QTimer>
 
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
+
+namespace {
+
+// Installed while the toolkit connects to the display: a fatal message then means there is none.
+QStringList heldWarnings;
+
+void OneLineWithoutDisplay(QtMsgType type, const QMessageLogContext& context,
+                           const QString& message)
+{
+    (void)context;
+    if (type == QtFatalMsg) {
+        // The toolkit's own lines would end in an abort; one line and status 1 instead.
+        std::fprintf(stderr, "%s\n", mv::gui::NoDisplayText().c_str());
+        std::fflush(stderr);
+        std::_Exit(mv::gui::ExitNoDisplay);
+    }
+    // Held until the display is open: they belong with the fatal message if it comes.
+    heldWarnings.push_back(message);
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     mv::platform::KeepMemoryOutOfCoreDumps();
+    std::vector<std::string> options;
+    for (int i = 1; i < argc; ++i)
+        options.emplace_back(argv[i]);
+    if (const std::optional<std::string> answer = mv::gui::TerminalAnswer(options)) {
+        std::fputs(answer->c_str(), stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+    if (mv::gui::NoDisplayNamed()) {
+        std::fprintf(stderr, "%s\n", mv::gui::NoDisplayText().c_str());
+        return mv::gui::ExitNoDisplay;
+    }
+    const QtMessageHandler toolkitHandler = qInstallMessageHandler(OneLineWithoutDisplay);
     QApplication application(argc, argv);
+    qInstallMessageHandler(toolkitHandler);
+    for (const QString& warning : heldWarnings)
+        qWarning("%s", qPrintable(warning));
+    heldWarnings.clear();
     QApplication::setApplicationName(QString::fromLatin1(mv::app::ApplicationTitle));
 
     mv::gui::TQtWindow window;
@@ -38,6 +79,9 @@ int main(int argc, char** argv)
     const QStringList given = QApplication::arguments();
     for (qsizetype i = 1; i < given.size(); ++i)
         arguments.push_back(QFile::encodeName(given[i]).toStdString());
+    // "--" only ends the options; the container is the argument after it.
+    if (!arguments.empty() && arguments.front() == "--")
+        arguments.erase(arguments.begin());
     form.FormCreate(arguments);
 
     // A terminating signal (the session ending, kill) stops a running job like the Stop button,

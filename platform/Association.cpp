@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <optional>
 #include <spawn.h>
@@ -216,8 +217,31 @@ std::string MimePackageText()
            "</mime-info>\n";
 }
 
+namespace {
+
+// Characters an Exec argument may hold unquoted: none of the reserved ones, and nothing that an
+// opener which splits the line at spaces (xdg-open's generic path does) could read differently.
+bool NeedsNoQuoting(const std::string& path)
+{
+    if (path.empty())
+        return false;
+    for (char c : path) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                           (c >= '0' && c <= '9') || std::strchr("/._+,:@=-", c) != nullptr;
+        if (!plain)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 std::string DesktopExecProgram(const fs::path& programFile)
 {
+    // An ordinary path goes in as it is: every opener takes it, while the quoted form defeats
+    // xdg-open without a desktop environment, which takes the first word with its quotes.
+    if (NeedsNoQuoting(programFile.string()))
+        return programFile.string();
     // The Exec quoting first (inside double quotes, " ` $ and \ take a backslash), then the field
     // codes' own escape (a literal % is %%), then the escapes of a string value (\\, \n, \t, \r),
     // since a reader undoes them in the opposite order.

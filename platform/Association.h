@@ -60,7 +60,9 @@ bool AssociationPresent(const TAssociationPlaces& places);
 // ---- The pieces' contents (also what the tests compare) ----------------------------------------
 std::string MimePackageText();
 std::string DesktopEntryText(const std::filesystem::path& programFile, const std::string& icon);
-// The program's path as the first word of an Exec line: quoted, with the desktop entry's escapes.
+// The program's path as the first word of an Exec line: as it is when it holds only letters,
+// digits and "/._+,:@=-" (an opener that splits at spaces reads it right), otherwise quoted with
+// the desktop entry's escapes.
 std::string DesktopExecProgram(const std::filesystem::path& programFile);
 // mimeapps.list's text with the default-application line set, and with it taken out.
 std::string WithDefaultApplication(const std::string& mimeApps);

@@ -1,6 +1,7 @@
 #include "platform/DesktopShell.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -44,6 +45,33 @@ bool OpenWithDesktop(const std::string& address)
     const char* argv[] = {"sh", "-c", script, "sh", address.c_str(), nullptr};
     pid_t child = 0;
     if (posix_spawnp(&child, "sh", nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
+        return false;
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR)
+            return false;
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool InstalledByPackageManager(const std::filesystem::path& file)
+{
+    // Asked of dpkg itself: its database is dpkg's own business. dpkg-query takes a pattern, and
+    // only an absolute path without wildcards is matched as exactly that file.
+    const std::string text = file.string();
+    if (!file.is_absolute() || text.find_first_of("*?[]\\") != std::string::npos)
+        return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const char* argv[] = {"dpkg-query", "--search", "--", text.c_str(), nullptr};
+    pid_t child = 0;
+    const int started =
+        posix_spawnp(&child, "dpkg-query", &actions, nullptr, const_cast<char**>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (started != 0)
         return false;
     int status = 0;
     while (waitpid(child, &status, 0) < 0) {

@@ -17,4 +17,9 @@ std::string FileUrl(const std::filesystem::path& path);
 // waited for: it may run as long as the browser does.
 bool OpenWithDesktop(const std::string& address);
 
+// Whether the system's package manager installed file (dpkg-query --search names a package that
+// owns it); false when it did not, for a path that is not absolute or holds a wildcard, or where
+// there is no dpkg.
+bool InstalledByPackageManager(const std::filesystem::path& file);
+
 } // namespace mv::platform

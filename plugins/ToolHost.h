@@ -18,6 +18,15 @@ QWidget* ParentWindow(const MorvaneApplication* application);
 // none (a program without Qt can still run the tools). Exceptions from tool stay inside.
 void RunTool(const std::function<void()>& tool);
 
+// The name of the timer that clears the clipboard, a child of the application's clipboard.
+inline constexpr const char* ClipboardClearTimerName = "MorvaneClipboardClear";
+
+// Puts text on the clipboard and takes it off again after milliseconds if the clipboard still
+// holds it (a password should not stay there for ever; anything copied since is left alone).
+// The tool's library stays loaded from then on, since the timer runs its code after the tool has
+// returned and the program has let the library go. A copy made again restarts the delay.
+void CopyForAWhile(const QString& text, int milliseconds);
+
 // The tools' texts in two languages.
 struct TToolText
 {

@@ -1,6 +1,7 @@
 // Renders the window as a user sees it to PNG files, for looking at: every page in both
 // languages, the Status page during a job, the password dialog, a message box of each kind, the
-// confirmation box and the waiting window. tools/screenshots runs it.
+// confirmation box, the waiting window, the focus mark, drops and the algorithm list.
+// tools/screenshots runs it.
 //
 //   window_screenshots <directory>
 #include "app/Languages.h"
@@ -9,12 +10,15 @@
 #include "gui/QtWindow.h"
 #include "gui/WaitWindow.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QTimer>
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 namespace {
@@ -149,6 +153,53 @@ int main(int argc, char** argv)
     GrabModal(QStringLiteral("message-help-not-opened"));
     window.ShowMessage(app::TMessageKind::Information,
                        app::HelpNotOpenedText(1, "/usr/lib/morvane/Help/Morvane.html"));
+
+    // The focus mark, on a frameless top button, the Start button, a check box and a path field.
+    window.Click("btnEncrypt");
+    for (const char* name : {"btnOptions", "btnHelp", "btnAbout", "btnExit", "btnEncrypt",
+                             "btnDecrypt", "btnTools", "btnStart"})
+        window.SetEnabled(name, true);
+    window.SetEnabled("btnStop", false);
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    for (const char* name : {"btnOptions", "btnStart", "chkIncludePass", "edtEncOutput"}) {
+        window.Widget(name)->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        Save(&window, QStringLiteral("focus-%1").arg(QLatin1String(name)));
+    }
+
+    // Drops: two files (the first is taken, and the message names it), and a folder.
+    const std::filesystem::path dropped = settings / "dropped";
+    std::filesystem::create_directories(dropped / "photos");
+    for (const char* name : {"holiday plan.txt", "budget.ods"})
+        std::ofstream(dropped / name) << name;
+    GrabModal(QStringLiteral("drop-two-files-message"));
+    window.DropFiles({(dropped / "holiday plan.txt").string(), (dropped / "budget.ods").string()});
+    QCoreApplication::processEvents();
+    Save(&window, QStringLiteral("drop-two-files-window"));
+    GrabModal(QStringLiteral("drop-folder-message"));
+    window.DropFiles({(dropped / "photos").string()});
+
+    // The mended texts in both languages: the algorithm list, the Decrypt page's test box, the
+    // About page's link, and what "Check for updates" says.
+    for (int language : {0, 1}) {
+        const QString code = language ? QStringLiteral("ro") : QStringLiteral("en");
+        app::ApplyLanguage(window, variabile, language);
+        window.SetItemIndex("edtLanguage", language);
+        window.Click("btnOptions");
+        QCoreApplication::processEvents();
+        auto* algorithms = static_cast<QComboBox*>(window.Widget("edtAlgorithm"));
+        algorithms->showPopup();
+        QCoreApplication::processEvents();
+        Save(algorithms->view()->window(), code + QStringLiteral("-algorithm-list"));
+        algorithms->hidePopup();
+        GrabModal(code + QStringLiteral("-check-for-updates-package"));
+        window.ShowMessage(app::TMessageKind::Information,
+                           app::UpdateText(static_cast<uint8_t>(language), MORVANE_VERSION, true));
+        GrabModal(code + QStringLiteral("-check-for-updates-portable"));
+        window.ShowMessage(app::TMessageKind::Information,
+                           app::UpdateText(static_cast<uint8_t>(language), MORVANE_VERSION, false));
+    }
     std::filesystem::remove_all(settings);
     return 0;
 }

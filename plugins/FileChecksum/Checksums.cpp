@@ -1,5 +1,6 @@
 #include "FileChecksum/Checksums.h"
 
+#include "FileChecksum/Sha256.h"
 #include "cipher/Sha1.h"
 
 #include <algorithm>
@@ -29,6 +30,7 @@ std::optional<TChecksums> FileChecksums(const std::filesystem::path& file,
     TChecksums checksums;
     cipher::TMV_sha1 sha1;
     sha1.Start();
+    TSha256 sha256;
     uLong crc = crc32(0L, Z_NULL, 0);
     std::vector<char> buffer(1 << 20);
     while (in) {
@@ -38,6 +40,7 @@ std::optional<TChecksums> FileChecksums(const std::filesystem::path& file,
             break;
         crc = crc32(crc, reinterpret_cast<const Bytef*>(buffer.data()), static_cast<uInt>(got));
         sha1.AddBytes(buffer.data(), static_cast<int32_t>(got));
+        sha256.Add(buffer.data(), got);
         checksums.Size += got;
         // The digest object wipes its state when it goes.
         if (progress && !progress(checksums.Size, std::max<uint64_t>(size, checksums.Size)))
@@ -50,6 +53,7 @@ std::optional<TChecksums> FileChecksums(const std::filesystem::path& file,
     }
     checksums.Crc32 = static_cast<uint32_t>(crc);
     sha1.Finish(checksums.Sha1.data());
+    checksums.Sha256 = sha256.Finish();
     return checksums;
 }
 
@@ -60,15 +64,29 @@ std::string Crc32Text(uint32_t crc)
     return text;
 }
 
-std::string Sha1Text(const std::array<uint8_t, 20>& digest)
+namespace {
+
+std::string HexText(const uint8_t* bytes, size_t count)
 {
     static const char Hex[] = "0123456789abcdef";
     std::string text;
-    for (uint8_t byte : digest) {
-        text += Hex[byte >> 4];
-        text += Hex[byte & 15];
+    for (size_t i = 0; i < count; ++i) {
+        text += Hex[bytes[i] >> 4];
+        text += Hex[bytes[i] & 15];
     }
     return text;
+}
+
+} // namespace
+
+std::string Sha1Text(const std::array<uint8_t, 20>& digest)
+{
+    return HexText(digest.data(), digest.size());
+}
+
+std::string Sha256Text(const std::array<uint8_t, 32>& digest)
+{
+    return HexText(digest.data(), digest.size());
 }
 
 bool MatchesChecksum(const TChecksums& checksums, const std::string& expected)
@@ -78,7 +96,8 @@ bool MatchesChecksum(const TChecksums& checksums, const std::string& expected)
         if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
             text += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return !text.empty() &&
-           (text == Crc32Text(checksums.Crc32) || text == Sha1Text(checksums.Sha1));
+           (text == Crc32Text(checksums.Crc32) || text == Sha1Text(checksums.Sha1) ||
+            text == Sha256Text(checksums.Sha256));
 }
 
 } // namespace mv::plugins

@@ -1,5 +1,5 @@
 // What the checksum tool computes: the CRC-32 (the same figure a container stores and morvane-cli
-// crc prints) and the SHA-1 of a file, in one pass. No toolkit in here.
+// crc prints), the SHA-1 and the SHA-256 of a file, in one pass. No toolkit in here.
 #pragma once
 
 #include <array>
@@ -16,6 +16,7 @@ struct TChecksums
     uint64_t Size = 0;
     uint32_t Crc32 = 0;
     std::array<uint8_t, 20> Sha1{};
+    std::array<uint8_t, 32> Sha256{};
 };
 
 // Called after every block with the bytes done and the file's size; false stops the pass.
@@ -30,8 +31,10 @@ std::optional<TChecksums> FileChecksums(const std::filesystem::path& file,
 std::string Crc32Text(uint32_t crc);
 // Forty lower-case hex digits.
 std::string Sha1Text(const std::array<uint8_t, 20>& digest);
-// True when expected (spaces around it and the letter case ignored) is the CRC-32 or the SHA-1
-// text of checksums.
+// Sixty-four lower-case hex digits, as sha256sum prints them.
+std::string Sha256Text(const std::array<uint8_t, 32>& digest);
+// True when expected (spaces around it and the letter case ignored) is the CRC-32, the SHA-1 or
+// the SHA-256 text of checksums.
 bool MatchesChecksum(const TChecksums& checksums, const std::string& expected);
 
 } // namespace mv::plugins

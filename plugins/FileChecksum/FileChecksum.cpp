@@ -1,5 +1,6 @@
-// The file checksum tool: the CRC-32 and the SHA-1 of a chosen file, and a comparison with a
-// value the user pastes (one published beside a download, or the CRC-32 morvane-cli info shows).
+// The file checksum tool: the CRC-32, the SHA-1 and the SHA-256 of a chosen file, and a comparison
+// with a value the user pastes (one published beside a download, or the CRC-32 morvane-cli info
+// shows).
 #include "FileChecksum/Checksums.h"
 #include "plugins/MorvanePlugin.h"
 #include "plugins/ToolHost.h"
@@ -28,8 +29,8 @@ const TToolText ChooseText = {"Choose...", "Alege..."};
 const TToolText SizeText = {"Size", "Dimensiune"};
 const TToolText BytesText = {" bytes", " octeti"};
 const TToolText CompareText = {"Compare with", "Compara cu"};
-const TToolText ComparePlaceholder = {"paste a CRC-32 or SHA-1 value",
-                                      "lipiti o valoare CRC-32 sau SHA-1"};
+const TToolText ComparePlaceholder = {"paste a CRC-32, SHA-1 or SHA-256 value",
+                                      "lipiti o valoare CRC-32, SHA-1 sau SHA-256"};
 const TToolText MatchText = {"The value matches.", "Valoarea se potriveste."};
 const TToolText NoMatchText = {"The value does NOT match.", "Valoarea NU se potriveste."};
 const TToolText StopText = {"Stop", "Oprire"};
@@ -54,11 +55,12 @@ void RunDialog(QWidget* parent, unsigned char language)
     auto* size = new QLabel(&dialog);
     auto* crc = new QLineEdit(&dialog);
     auto* sha1 = new QLineEdit(&dialog);
-    for (QLineEdit* field : {crc, sha1}) {
+    auto* sha256 = new QLineEdit(&dialog);
+    for (QLineEdit* field : {crc, sha1, sha256}) {
         field->setReadOnly(true);
         field->setFont(fixed);
     }
-    sha1->setMinimumWidth(sha1->fontMetrics().horizontalAdvance(QString(42, '0')));
+    sha256->setMinimumWidth(sha256->fontMetrics().horizontalAdvance(QString(66, '0')));
     auto* compare = new QLineEdit(&dialog);
     compare->setPlaceholderText(ComparePlaceholder.In(language));
     compare->setFont(fixed);
@@ -76,6 +78,7 @@ void RunDialog(QWidget* parent, unsigned char language)
     form->addRow(SizeText.In(language), size);
     form->addRow("CRC-32", crc);
     form->addRow("SHA-1", sha1);
+    form->addRow("SHA-256", sha256);
     form->addRow(CompareText.In(language), compare);
     form->addRow(QString(), verdict);
     auto* buttons = new QHBoxLayout;
@@ -110,6 +113,7 @@ void RunDialog(QWidget* parent, unsigned char language)
         file->setText(path);
         crc->clear();
         sha1->clear();
+        sha256->clear();
         size->clear();
         result->reset();
         *stopRequested = false;
@@ -134,6 +138,7 @@ void RunDialog(QWidget* parent, unsigned char language)
             size->setText(QString::number((*result)->Size) + BytesText.In(language));
             crc->setText(QString::fromStdString(Crc32Text((*result)->Crc32)));
             sha1->setText(QString::fromStdString(Sha1Text((*result)->Sha1)));
+            sha256->setText(QString::fromStdString(Sha256Text((*result)->Sha256)));
         } else {
             progress->setValue(0);
             size->setText(error.empty()
@@ -160,19 +165,19 @@ extern "C" {
 
 const char* D_NAME(void)
 {
-    return "File checksums (CRC-32, SHA-1)";
+    return "File checksums (CRC-32, SHA-1, SHA-256)";
 }
 
 const char* D_ENG(void)
 {
-    return "Computes the CRC-32 and the SHA-1 of a file and compares them with a value you paste, "
-           "for instance one published beside a download.";
+    return "Computes the CRC-32, the SHA-1 and the SHA-256 of a file and compares them with a "
+           "value you paste, for instance one published beside a download.";
 }
 
 const char* D_ROM(void)
 {
-    return "Calculeaza CRC-32 si SHA-1 pentru un fisier si le compara cu o valoare introdusa, de "
-           "exemplu una publicata langa o descarcare.";
+    return "Calculeaza CRC-32, SHA-1 si SHA-256 pentru un fisier si le compara cu o valoare "
+           "introdusa, de exemplu una publicata langa o descarcare.";
 }
 
 void D_EXEC(const MorvaneApplication* application, unsigned char language)

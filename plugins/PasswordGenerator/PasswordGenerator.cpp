@@ -1,5 +1,5 @@
 // The password generator tool: length, character classes, a new password at every change, and a
-// copy to the clipboard.
+// copy to the clipboard that is taken off it again after 30 s.
 #include "PasswordGenerator/PasswordRules.h"
 #include "plugins/MorvanePlugin.h"
 #include "plugins/ToolHost.h"
@@ -33,7 +33,10 @@ const TToolText LookAlikeText = {"Leave out look-alikes (I l 1 O 0 o)",
 const TToolText GenerateText = {"Generate", "Genereaza"};
 const TToolText CopyText = {"Copy", "Copiaza"};
 const TToolText CloseText = {"Close", "Inchide"};
-const TToolText CopiedText = {"Copied to the clipboard.", "Copiata in clipboard."};
+const TToolText CopiedText = {"Copied to the clipboard, taken off it again in 30 s.",
+                              "Copiata in clipboard, de unde se sterge dupa 30 s."};
+// How long a copied password stays on the clipboard, as password managers keep it.
+constexpr int ClipboardMilliseconds = 30000;
 const TToolText NoClassText = {"Choose at least one kind of character.",
                                "Alegeti cel putin un tip de caractere."};
 // clang-format on
@@ -98,7 +101,7 @@ void RunDialog(QWidget* parent, unsigned char language)
     for (QCheckBox* box : {lower, upper, digits, symbols, lookAlikes})
         QObject::connect(box, &QCheckBox::toggled, &dialog, makePassword);
     QObject::connect(copy, &QPushButton::clicked, &dialog, [=] {
-        QGuiApplication::clipboard()->setText(password->text());
+        CopyForAWhile(password->text(), ClipboardMilliseconds);
         status->setText(CopiedText.In(language));
     });
     QObject::connect(close, &QPushButton::clicked, &dialog, &QDialog::accept);
@@ -122,13 +125,13 @@ const char* D_NAME(void)
 const char* D_ENG(void)
 {
     return "Makes random passwords of the length you choose from lower-case and upper-case "
-           "letters, digits and symbols, and copies them to the clipboard.";
+           "letters, digits and symbols, and copies them to the clipboard for 30 seconds.";
 }
 
 const char* D_ROM(void)
 {
     return "Genereaza parole aleatoare de lungimea dorita din litere mici si mari, cifre si "
-           "simboluri, si le copiaza in clipboard.";
+           "simboluri, si le copiaza in clipboard pentru 30 de secunde.";
 }
 
 void D_EXEC(const MorvaneApplication* application, unsigned char language)

@@ -63,7 +63,7 @@ TEST_F(MainAssociation, CheckingWritesAndUncheckingRemoves)
     window.UserClick("btnOptions");
     ASSERT_TRUE(window.UserClick("chkAssociate"));
     EXPECT_TRUE(Written());
-    EXPECT_EQ(ExecLine(places.DesktopEntry()), "\"" + programFile.string() + "\" %f");
+    EXPECT_EQ(ExecLine(places.DesktopEntry()), programFile.string() + " %f");
     ASSERT_TRUE(window.UserClick("chkAssociate"));
     EXPECT_FALSE(fs::exists(places.MimePackage()));
     EXPECT_FALSE(fs::exists(places.DesktopEntry()));
@@ -78,7 +78,7 @@ TEST_F(MainAssociation, AssociateOneWritesAgainAtStartWithTheProgramsNewPath)
     WriteText(SettingsFile(), "[Options]\nAssociate=1\n");
     CreateAssociating();
     EXPECT_TRUE(window.Checked("chkAssociate"));
-    EXPECT_EQ(ExecLine(places.DesktopEntry()), "\"" + programFile.string() + "\" %f");
+    EXPECT_EQ(ExecLine(places.DesktopEntry()), programFile.string() + " %f");
     EXPECT_EQ(ReadText(places.MimeApps()),
               "[Default Applications]\napplication/x-morvane-container=morvane-open.desktop;\n");
 }
@@ -89,7 +89,7 @@ TEST_F(MainAssociation, AssociateZeroRemovesNothingAtStart)
     WriteText(SettingsFile(), "[Options]\nAssociate=0\n");
     CreateAssociating();
     EXPECT_TRUE(Written());
-    EXPECT_EQ(ExecLine(places.DesktopEntry()), "\"/elsewhere/morvane\" %f");
+    EXPECT_EQ(ExecLine(places.DesktopEntry()), "/elsewhere/morvane %f");
     EXPECT_TRUE(associations.empty());
 }
 
@@ -143,7 +143,7 @@ TEST_F(MainAssociation, TheBoxShowsWhetherTheAssociationIsThereWhateverTheFileSa
         EXPECT_EQ(associations, c.Handled) << "showing the state runs no handler";
         EXPECT_EQ(started.Messages().size(), c.Messages);
         if (c.Home == THome::Associated) {
-            EXPECT_EQ(ExecLine(places.DesktopEntry()), "\"/elsewhere/morvane\" %f")
+            EXPECT_EQ(ExecLine(places.DesktopEntry()), "/elsewhere/morvane %f")
                 << "shown, not rewritten";
         }
     }

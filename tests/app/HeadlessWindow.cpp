@@ -87,14 +87,26 @@ TEST_F(Headless, UserActionsLandOnlyWhereAUserCouldReach)
     EXPECT_TRUE(window.UserClick("btnEncInput")); // Encrypt page shown
     EXPECT_FALSE(window.UserClick("btnDecInput")) << "on a hidden page";
     EXPECT_FALSE(window.UserClick("btnStop")) << "disabled by design";
-    EXPECT_FALSE(window.UserType("edtEncInput", "/x")) << "read-only";
+    EXPECT_TRUE(window.UserType("edtEncInput", "/x")) << "paths are typed too";
     EXPECT_TRUE(window.UserType("edtEncOutput", "/x"));
+    window.SetPageIndex(app::PageOptions);
+    window.SetEnabled("edtTempPath", true);
+    EXPECT_FALSE(window.UserType("edtTempPath", "/x")) << "read-only";
+    window.SetPageIndex(app::PageEncrypt);
     window.SetWindowEnabled(false);
     EXPECT_FALSE(window.UserClick("btnStart")) << "the whole window disabled";
+    EXPECT_FALSE(window.UserDrop({"/x"})) << "nor takes a drop";
+    EXPECT_FALSE(window.UserPressEnter("edtPassword"));
     window.SetWindowEnabled(true);
     window.Click("btnStop"); // the program's click runs also on a disabled control
-    EXPECT_EQ(events.Events, (std::vector<std::string>{"click:btnEncInput", "change:edtEncOutput",
-                                                       "click:btnStop"}));
+    EXPECT_TRUE(window.UserPressEnter("edtEncOutput"));
+    EXPECT_TRUE(window.UserPressEnter("btnEncInput")) << "Enter on a button clicks it";
+    EXPECT_FALSE(window.UserPressEnter("lstTools")) << "on a hidden page";
+    EXPECT_TRUE(window.UserDrop({"/a", "/b"}));
+    EXPECT_EQ(events.Events, (std::vector<std::string>{
+                                 "click:btnEncInput", "change:edtEncInput", "change:edtEncOutput",
+                                 "show:tabOptions", "show:tabEncrypt", "click:btnStop",
+                                 "return:edtEncOutput", "click:btnEncInput", "drop:/a;/b;"}));
 }
 
 TEST_F(Headless, UnknownNamesAndWrongOperationsThrow)

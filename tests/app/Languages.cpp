@@ -5,6 +5,10 @@
 #include "app/Languages.h"
 #include "app/MainControls.h"
 
+#include "cipher/CipherIds.h"
+
+#include <algorithm>
+#include <cctype>
 #include <map>
 
 namespace mv::test {
@@ -60,7 +64,7 @@ const TQuoted Captions[] = {
     {"chkIncludeCRC", "  Include CRC", "  Include CRC"},
     {"chkEncSelfExtract", "  Build self-decrypt output files (exe)",
      "  Creeaza fisiere auto-decriptabile (exe)"},
-    {"chkDecTestOutput", "  Test output file", "  Testeaza fisier intrare"},
+    {"chkDecTestOutput", "  Test output file", "  Testeaza fisierul rezultat"},
     {"GroupBox5", "  Program  ", "  Program  "},
     // The platform's words follow the platform.
     {"FlatRadioButton1", "System temp path", "Temp sistem"},
@@ -88,6 +92,40 @@ const TQuoted Hints[] = {
      "FISIERELE STERSE NU MAI POT FI RECUPERATE!"},
 };
 
+// The texts that said what was no longer true: the Romanian "test input file" on a box that
+// tests the output, a Help hint from before there was a manual, an address that was a
+// placeholder, and key sizes no password gives.
+const TQuoted MendedCaptions[] = {
+    {"chkDecTestOutput", "  Test output file", "  Testeaza fisierul rezultat"},
+    {"btnURL", "Open the manual", "Deschide manualul"},
+    {"btnUpdate", "Check for updates", "Verifica versiuni noi"},
+};
+
+const TQuoted MendedHints[] = {
+    {"btnHelp", "Opens the manual (Help/Morvane.html) in your browser.",
+     "Deschide manualul (Help/Morvane.html) in browser."},
+    {"btnURL", "Opens the manual (Help/Morvane.html) in your browser.",
+     "Deschide manualul (Help/Morvane.html) in browser."},
+    {"btnUpdate", "Tells how this copy of Morvane is updated, and its version.",
+     "Arata cum se actualizeaza aceasta copie Morvane si versiunea ei."},
+    {"Image2", "Double-click on this logo to open the manual.",
+     "Dublu-click pe acest logo pentru a deschide manualul."},
+};
+
+const struct
+{
+    const char* English;
+    const char* Romanian;
+} MendedAlgorithms[6] = {
+    {"Twofish (160-bit key from the password)", "Twofish (cheie de 160 biti din parola)"},
+    {"AES (Rijndael) (160-bit key from the password)",
+     "AES (Rijndael) (cheie de 160 biti din parola)"},
+    {"Rc2 (160-bit key from the password)", "Rc2 (cheie de 160 biti din parola)"},
+    {"Gost (160-bit key from the password)", "Gost (cheie de 160 biti din parola)"},
+    {"Cast128 (128-bit key from the password)", "Cast128 (cheie de 128 biti din parola)"},
+    {"Blowfish (160-bit key from the password)", "Blowfish (cheie de 160 biti din parola)"},
+};
+
 const TQuoted ZeroTexts[] = {
     {"lblElapsed", "Elapsed time : 0 s", "Au trecut : 0 s"},
     {"lblRemaining", "Remaining time : 0 s", "Timp ramas : 0 s"},
@@ -113,7 +151,15 @@ protected:
             EXPECT_EQ(window.Text(q.Control), english ? q.English : q.Romanian) << q.Control;
         for (const char* control : {"btnURL", "Label5", "lblCoding", "lblDisclaimer"})
             EXPECT_FALSE(window.Text(control).empty()) << control;
-        EXPECT_EQ(window.Text("btnURL").rfind(english ? "Visit " : "Vizitati ", 0), 0u);
+        for (const TQuoted& q : MendedCaptions)
+            EXPECT_EQ(window.Text(q.Control), english ? q.English : q.Romanian) << q.Control;
+        for (const TQuoted& q : MendedHints)
+            EXPECT_EQ(window.Hint(q.Control), english ? q.English : q.Romanian) << q.Control;
+        const std::vector<std::string> algorithms = window.Items("edtAlgorithm");
+        ASSERT_EQ(algorithms.size(), 6u);
+        for (size_t i = 0; i < 6; ++i)
+            EXPECT_EQ(algorithms[i],
+                      english ? MendedAlgorithms[i].English : MendedAlgorithms[i].Romanian);
     }
 
     // Every text and hint of every control that carries them.
@@ -160,6 +206,99 @@ TEST_F(Languages, EnglishAtStartThenRomanianThenEnglishAgain)
     before.erase("lblTopCaption");
     again.erase("lblTopCaption");
     EXPECT_EQ(again, before);
+}
+
+// The key sizes the list names are the ones the key set-up gives: SHA-1's 160 bits, cut to the
+// cipher's maximum.
+TEST_F(Languages, AlgorithmListNamesTheKeyAPasswordGives)
+{
+    Create();
+    const std::vector<std::string> items = window.Items("edtAlgorithm");
+    for (uint8_t index = 0; index < 6; ++index) {
+        const auto cipher = cipher::CreateCipher(index);
+        const int bits = std::min(160, cipher->MaxKeyBits());
+        EXPECT_NE(items[index].find("(" + std::to_string(bits) + "-bit key from the password)"),
+                  std::string::npos)
+            << items[index];
+    }
+}
+
+TEST_F(Languages, AlgorithmChoiceStaysAcrossASwitch)
+{
+    Create();
+    ASSERT_TRUE(window.UserClick("btnOptions"));
+    ASSERT_TRUE(window.UserSelect("edtAlgorithm", 4));
+    SelectLanguage(1);
+    EXPECT_EQ(window.ItemIndex("edtAlgorithm"), 4);
+    EXPECT_EQ(variabile.AlgorithmIndex, 4);
+    SelectLanguage(0);
+    EXPECT_EQ(window.ItemIndex("edtAlgorithm"), 4);
+}
+
+// Alt with a letter: every shortcut is a letter of its caption, and no two controls shown at the
+// same time share one, on every page in both languages.
+TEST_F(Languages, ShortcutsAreInTheirCaptionsAndNeverClash)
+{
+    Create();
+    const auto lower = [](char c) { return static_cast<char>(std::tolower(c)); };
+    for (int language : {0, 1}) {
+        SelectLanguage(language);
+        for (int page = 0; page < app::PageCount; ++page) {
+            SCOPED_TRACE(std::string(language ? "Romanian, " : "English, ") + app::PageName(page));
+            std::map<char, std::string> taken;
+            for (const app::TControlSpec& spec : app::MainControls()) {
+                if (spec.Page != app::NoPage && spec.Page != page)
+                    continue;
+                const auto kind = spec.Kind;
+                if (kind != app::TControlKind::Button && kind != app::TControlKind::Label &&
+                    kind != app::TControlKind::GroupBox && kind != app::TControlKind::CheckBox &&
+                    kind != app::TControlKind::RadioButton)
+                    continue;
+                const char letter = window.Mnemonic(spec.Name);
+                if (letter == 0)
+                    continue;
+                std::string caption = window.Text(spec.Name);
+                std::transform(caption.begin(), caption.end(), caption.begin(), lower);
+                EXPECT_NE(caption.find(lower(letter)), std::string::npos)
+                    << spec.Name << " '" << letter << "' in " << caption;
+                const auto [it, fresh] = taken.emplace(lower(letter), spec.Name);
+                EXPECT_TRUE(fresh)
+                    << "'" << letter << "' of " << spec.Name << " and " << it->second;
+            }
+            // The page's own first controls and the ones outside the pages all have one.
+            EXPECT_GE(taken.size(), page == app::PageTools || page == app::PageStatus ? 10u : 11u);
+        }
+    }
+    // Both Start captions of both languages hold Start's letter.
+    for (int language : {0, 1}) {
+        SelectLanguage(language);
+        for (const char* page : {"btnEncrypt", "btnDecrypt"}) {
+            ASSERT_TRUE(window.UserClick(page));
+            std::string caption = window.Text("btnStart");
+            std::transform(caption.begin(), caption.end(), caption.begin(), lower);
+            EXPECT_NE(caption.find(lower(window.Mnemonic("btnStart"))), std::string::npos)
+                << caption;
+        }
+    }
+}
+
+// The shortcuts act as the Qt window's do: a page's button is clicked, a label's field and the
+// password group's field take the focus, and a letter of a hidden page does nothing.
+TEST_F(Languages, ShortcutsActOnTheShownPage)
+{
+    Create();
+    EXPECT_TRUE(window.UserPressAlt('D'));
+    EXPECT_EQ(window.PageIndex(), app::PageDecrypt);
+    EXPECT_TRUE(window.UserPressAlt('f'));
+    EXPECT_EQ(window.FocusedControl(), "edtDecInput");
+    EXPECT_TRUE(window.UserPressAlt('p'));
+    EXPECT_EQ(window.FocusedControl(), "edtPassword");
+    EXPECT_FALSE(window.UserPressAlt('g')) << "the Options page's algorithm label";
+    EXPECT_TRUE(window.UserPressAlt('w'));
+    EXPECT_TRUE(window.Checked("chkDecWipeInput"));
+    SelectLanguage(1);
+    EXPECT_TRUE(window.UserPressAlt('u'));
+    EXPECT_EQ(window.PageIndex(), app::PageTools);
 }
 
 TEST_F(Languages, NoTextNamesAnotherSystem)

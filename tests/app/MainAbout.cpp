@@ -1,5 +1,5 @@
-// The About page's version and memory lines, the Help button with and without the manual, and the
-// addresses the buttons and pictures open.
+// The About page's version and memory lines, the Help button with and without the manual, the
+// links that open it, the picture's address and what "Check for updates" says.
 #include "app/About.h"
 #include "app/Languages.h"
 #include "platform/DesktopShell.h"
@@ -169,11 +169,6 @@ TEST_F(MainAbout, AManualNoProgramOpensIsNamedInTheCurrentLanguage)
         EXPECT_EQ(window.Messages()[0].Kind, engine::TMessageKind::Information);
         EXPECT_EQ(window.Messages()[0].Text, c.Message + manual);
     }
-    // The web addresses report nothing either way.
-    window.ClearMessages();
-    window.UserClick("btnAbout");
-    window.UserClick("btnURL");
-    EXPECT_TRUE(window.Messages().empty());
 }
 
 TEST_F(MainAbout, TheBuiltManualCoversEveryPage)
@@ -187,8 +182,13 @@ TEST_F(MainAbout, TheBuiltManualCoversEveryPage)
         EXPECT_NE(manual.find(section), std::string::npos) << section;
 }
 
-TEST_F(MainAbout, AddressesFollowTheLanguageAndThePicture)
+// The About page's button and the banner open the installed manual, as Help does; only the
+// system picture opens a web address.
+TEST_F(MainAbout, LinksOpenTheManualAndThePictureItsAddress)
 {
+    fs::create_directories(programDir / "Help");
+    WriteText(programDir / "Help" / "Morvane.html", "<html></html>");
+    const std::string manual = platform::FileUrl(programDir.Path() / "Help" / "Morvane.html");
     const struct
     {
         int Language;
@@ -197,12 +197,10 @@ TEST_F(MainAbout, AddressesFollowTheLanguageAndThePicture)
         bool DoubleClick;
         std::string Address;
     } cases[] = {
-        {0, "btnAbout", "btnURL", false, app::ProductEnglishAddress},
-        {1, "btnAbout", "btnURL", false, app::ProductAddress},
-        {0, "btnOptions", "btnUpdate", false, app::ProductEnglishAddress},
-        {1, "btnOptions", "btnUpdate", false, app::ProductAddress},
-        {0, "btnEncrypt", "Image2", true, app::ProductAddress},
-        {1, "btnEncrypt", "Image2", true, app::ProductAddress},
+        {0, "btnAbout", "btnURL", false, manual},
+        {1, "btnAbout", "btnURL", false, manual},
+        {0, "btnEncrypt", "Image2", true, manual},
+        {1, "btnEncrypt", "Image2", true, manual},
         {0, "btnDecrypt", "Image1", true, app::VendorAddress},
         {1, "btnTools", "Image1", true, app::VendorAddress},
     };
@@ -216,18 +214,52 @@ TEST_F(MainAbout, AddressesFollowTheLanguageAndThePicture)
                                   : window.UserClick(c.Control));
         EXPECT_EQ(opened, std::vector<std::string>{c.Address});
     }
-    EXPECT_NE(std::string(app::ProductAddress), app::ProductEnglishAddress);
     // A single click on a picture opens nothing.
     opened.clear();
     window.UserClick("Image1");
     window.UserClick("Image2");
     EXPECT_TRUE(opened.empty());
-    // Placeholders under the reserved example domains until the project has a home.
-    for (std::string address :
-         {app::ProductAddress, app::ProductEnglishAddress, app::VendorAddress})
-        EXPECT_TRUE(address.find(".example.org/") != std::string::npos ||
-                    address.find(".example.com/") != std::string::npos)
-            << address;
+}
+
+// "Check for updates" fetches nothing and opens nothing: it says how this copy is updated, with
+// its version, in the current language.
+TEST_F(MainAbout, CheckForUpdatesSaysHowThisCopyIsUpdated)
+{
+    const struct
+    {
+        int Language;
+        bool Packaged;
+        const char* Says;
+    } cases[] = {
+        {0, true,
+         "installed from its Debian package: new versions come through the system's "
+         "package manager"},
+        {1, true,
+         "instalata din pachetul ei Debian: versiunile noi vin prin managerul de "
+         "pachete al sistemului"},
+        {0, false,
+         "was not installed by the system's package manager. For a new version, build "
+         "it from its sources as their README says"},
+        {1, false, "nu a fost instalata de managerul de pachete al sistemului"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Language) + (c.Packaged ? " packaged" : " portable"));
+        form.reset();
+        window.ClearMessages();
+        opened.clear();
+        WriteText(SettingsFile(), "[Options]\nLanguage=" + std::to_string(c.Language) + "\n");
+        app::TMainServices services = AboutServices();
+        services.InstalledByPackage = [&c] { return c.Packaged; };
+        CreateWith(std::move(services));
+        window.UserClick("btnOptions");
+        ASSERT_TRUE(window.UserClick("btnUpdate"));
+        EXPECT_TRUE(opened.empty());
+        ASSERT_EQ(window.Messages().size(), 1u);
+        EXPECT_EQ(window.Messages()[0].Kind, engine::TMessageKind::Information);
+        EXPECT_NE(window.Messages()[0].Text.find(c.Says), std::string::npos)
+            << window.Messages()[0].Text;
+        EXPECT_NE(window.Messages()[0].Text.find(app::GetProgramVersion()), std::string::npos);
+    }
 }
 
 } // namespace

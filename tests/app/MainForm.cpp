@@ -24,7 +24,7 @@ TEST_F(MainForm, CreatedWithoutArgumentOpensOnTheEncryptPage)
     EXPECT_FALSE(window.Enabled("btnTempPath"));
     EXPECT_FALSE(window.Enabled("btnStop"));
     EXPECT_EQ(window.Items("edtAlgorithm").size(), 6u);
-    EXPECT_EQ(window.Items("edtAlgorithm")[2], "Rc2 (max key size : 1024 bits)");
+    EXPECT_EQ(window.Items("edtAlgorithm")[2], "Rc2 (160-bit key from the password)");
     EXPECT_EQ(window.Items("edtCipherMode")[1], "Cipher Feedback Old ( CFB 8 bit )");
     EXPECT_EQ(window.Items("edtLanguage"), (std::vector<std::string>{"English", "Romana"}));
     EXPECT_EQ(window.Text("DownBar"), "  Morvane v0.5 beta 3 ( 0.5.1.70 )  -  [ 6 algorithms, 4 "

@@ -257,8 +257,8 @@ TEST_F(Plugins, TheSampleToolsAreInTheProgramDirectory)
     ASSERT_EQ(variabile.PluginCount, 2);
     const std::vector<std::string> items = window.Items("lstTools");
     const std::set<std::string> names(items.begin(), items.end());
-    EXPECT_EQ(names,
-              (std::set<std::string>{"Password generator", "File checksums (CRC-32, SHA-1)"}));
+    EXPECT_EQ(names, (std::set<std::string>{"Password generator",
+                                            "File checksums (CRC-32, SHA-1, SHA-256)"}));
     for (const app::TPlugin& plugin : variabile.Plugins) {
         EXPECT_EQ(fs::path(plugin.LibraryPath).parent_path(), bin / "Plugins");
         EXPECT_GT(plugin.EnglishDescription.size(), 40u);

@@ -1,8 +1,11 @@
 // The sample tools' logic without their dialogs: the password generator's rules and the checksum
 // tool's figures.
 #include "FileChecksum/Checksums.h"
+#include "FileChecksum/Sha256.h"
 #include "PasswordGenerator/PasswordRules.h"
+#include "tests/support/Command.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -120,11 +123,15 @@ TEST_F(FileChecksums, KnownAnswers)
         std::string Content;
         const char* Crc;
         const char* Sha1;
+        const char* Sha256;
     } cases[] = {
-        {"", "00000000", "da39a3ee5e6b4b0d3255bfef95601890afd80709"},
-        {"123456789", "cbf43926", "f7c3bc1d808e04732adf679965ccc34ca7ae3441"},
+        {"", "00000000", "da39a3ee5e6b4b0d3255bfef95601890afd80709",
+         "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+        {"123456789", "cbf43926", "f7c3bc1d808e04732adf679965ccc34ca7ae3441",
+         "15e2b0d3c33891ebb0f1ef609ec419420c20e320ce94c65fbc8c3312448eb225"},
         // Three whole blocks and a few bytes: the figures carry across the blocks.
-        {std::string(3 * 1048576 + 5, 'a'), "5af7c14d", "33a0516d6d0d05685d894c3fa78542ddee5aa522"},
+        {std::string(3 * 1048576 + 5, 'a'), "5af7c14d", "33a0516d6d0d05685d894c3fa78542ddee5aa522",
+         "aff2c7498aae939dfb2fb1dc6c0c83fa3708b069428e51338801af7f5dc2bf0f"},
     };
     for (const auto& c : cases) {
         std::string error = "stale";
@@ -142,10 +149,47 @@ TEST_F(FileChecksums, KnownAnswers)
         EXPECT_EQ(checksums->Size, c.Content.size());
         EXPECT_EQ(Crc32Text(checksums->Crc32), c.Crc);
         EXPECT_EQ(Sha1Text(checksums->Sha1), c.Sha1);
+        EXPECT_EQ(Sha256Text(checksums->Sha256), c.Sha256);
         EXPECT_EQ(steps.size(), (c.Content.size() + 1048575) / 1048576);
         if (!steps.empty()) {
             EXPECT_EQ(steps.back(), c.Content.size());
         }
+    }
+}
+
+// The SHA-256 a download page publishes is what sha256sum prints: compared at every length
+// around the 64-byte block and its 56-byte padding limit, and across the tool's 1 MiB reads.
+TEST_F(FileChecksums, Sha256IsWhatSha256sumPrints)
+{
+    if (RunCommand({"sh", "-c", "command -v sha256sum"}).Status != 0)
+        GTEST_SKIP() << "sha256sum is not installed";
+    std::vector<size_t> lengths = {1, 3, 54, 1048575, 1048576, 1048577 + 64};
+    for (size_t length = 55; length <= 130; ++length)
+        lengths.push_back(length);
+    for (size_t length : lengths) {
+        SCOPED_TRACE(length);
+        const std::vector<uint8_t> bytes = PseudoRandomBytes(length, length);
+        const auto file = File("f", std::string(bytes.begin(), bytes.end()));
+        const TCommandResult printed = RunCommand({"sha256sum", file.string()});
+        ASSERT_EQ(printed.Status, 0) << printed.Output;
+        const auto checksums = plugins::FileChecksums(file, nullptr, nullptr);
+        ASSERT_TRUE(checksums.has_value());
+        EXPECT_EQ(Sha256Text(checksums->Sha256), printed.Output.substr(0, 64));
+    }
+}
+
+// The digest taken in pieces of any size is the digest of the whole.
+TEST(Sha256, PiecesGiveTheDigestOfTheWhole)
+{
+    const std::vector<uint8_t> bytes = PseudoRandomBytes(1000, 7);
+    plugins::TSha256 whole;
+    whole.Add(bytes.data(), bytes.size());
+    const auto expected = whole.Finish();
+    for (size_t piece : {1u, 7u, 63u, 64u, 65u, 999u}) {
+        plugins::TSha256 pieces;
+        for (size_t at = 0; at < bytes.size(); at += piece)
+            pieces.Add(bytes.data() + at, std::min(piece, bytes.size() - at));
+        EXPECT_EQ(pieces.Finish(), expected) << piece;
     }
 }
 
@@ -170,6 +214,8 @@ TEST(Checksums, ComparisonIgnoresCaseAndSpaces)
     checksums.Crc32 = 0xCBF43926;
     for (uint8_t i = 0; i < 20; ++i)
         checksums.Sha1[i] = i;
+    for (uint8_t i = 0; i < 32; ++i)
+        checksums.Sha256[i] = i;
     const struct
     {
         const char* Expected;
@@ -180,6 +226,10 @@ TEST(Checksums, ComparisonIgnoresCaseAndSpaces)
         {"000102030405060708090a0b0c0d0e0f10111213", true},
         {"00010203 04050607 08090A0B 0C0D0E0F 10111213", true},
         {"cbf43927", false},
+        // The SHA-256 of the figures below, upper case with spaces as some pages print it.
+        {"000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f", true},
+        {"00010203 04050607 08090A0B 0C0D0E0F 10111213 14151617 18191A1B 1C1D1E1F", true},
+        {"000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1e", false},
         {"0cbf43926", false},
         {"", false},
         {"   ", false},

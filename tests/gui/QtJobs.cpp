@@ -57,6 +57,9 @@ protected:
         QCoreApplication::sendEvent(window.get(), &enter);
         QDropEvent drop(QPointF(300, 200), Qt::CopyAction, &data, Qt::LeftButton, {});
         QCoreApplication::sendEvent(window.get(), &drop);
+        // The window hands the paths on from its event loop.
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
         return enter.isAccepted();
     }
 };
@@ -230,7 +233,7 @@ TEST_F(QtJobs, DroppedFilesSetTheInputsAsBrowseWould)
     // While a job runs the navigation is locked, and a drop lands nowhere.
     app::SetControlsEnabled(*window, false);
     EXPECT_FALSE(Drop(workDir / "other.txt")) << "the drag is refused";
-    EXPECT_FALSE(window->DropFile((workDir / "other.txt").string()));
+    EXPECT_FALSE(window->DropFiles({(workDir / "other.txt").string()}));
     EXPECT_EQ(window->Text("edtEncInput"), plain.string());
     EXPECT_EQ(window->PageIndex(), app::PageDecrypt);
 }

@@ -29,20 +29,23 @@ struct TCaption
     const char* Romanian;
 };
 
+// As the widgets hold them: "&" marks the letter of the keyboard shortcut, at its first place.
 constexpr TCaption Captions[] = {
-    {"btnExit", "Exit", "Iesire"},
-    {"btnEncrypt", "Encrypt", "Cripteaza"},
-    {"btnStatus", "Status >>", "Stare >>"},
-    {"GroupBox1", "  Password  ", "  Parola  "},
+    {"btnExit", "E&xit", "&Iesire"},
+    {"btnEncrypt", "&Encrypt", "&Cripteaza"},
+    {"btnStatus", "&Status >>", "&Stare >>"},
+    {"GroupBox1", "  &Password  ", "  &Parola  "},
     {"GroupBox2", "  Quick options  ", "  Optiuni rapide  "},
-    {"chkShowHint", "  Show hints (for beginners)", "  Arata mesaje ajutatoare (hints)"},
-    {"Label1", "Select algorithm", "Selecteaza algoritmul"},
-    {"FlatRadioButton2", "Select path", "Selecteaza director"},
-    {"btnTempPath", "Browse...", "Deschide..."},
+    {"chkShowHint", "  Show hints (for &beginners)", "  &Arata mesaje ajutatoare (hints)"},
+    {"Label1", "Select al&gorithm", "Se&lecteaza algoritmul"},
+    {"FlatRadioButton2", "Se&lect path", "Selectea&za director"},
+    {"btnTempPath", "Bro&wse...", "Desc&hide..."},
     {"lblTopCaption", "Options", "Optiuni"},
-    {"btnStart", "Encrypt !", "Cripteaza !"},
+    {"btnStart", "Enc&rypt !", "C&ripteaza !"},
     {"lblElapsed", "Elapsed time : 0 s", "Au trecut : 0 s"},
     {"lblSpeed", "Encryption speed : 0 KB/s", "Viteza de criptare : 0 KB/s"},
+    {"chkDecTestOutput", "  Test output fi&le", "  Teste&aza fisierul rezultat"},
+    {"btnURL", "Open the &manual", "Deschide &manualul"},
 };
 
 class QtLanguage : public TGuiFixture

@@ -78,15 +78,16 @@ TEST(QtWindowFrame, EveryControlIsAWidgetOnItsPage)
     }
     for (int index = 0; index < app::PageCount; ++index)
         EXPECT_EQ(pages->widget(index)->objectName().toStdString(), app::PageName(index));
-    // The password field shows stars; the read-only fields take no typing.
+    // The password field shows stars; the read-only field takes no typing.
     auto* password = static_cast<QLineEdit*>(window.Widget("edtPassword"));
     EXPECT_EQ(password->echoMode(), QLineEdit::Password);
     EXPECT_EQ(
         password->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, password),
         '*');
-    for (const char* name : {"edtEncInput", "edtDecInput", "edtDecOutput", "edtTempPath"})
-        EXPECT_TRUE(static_cast<QLineEdit*>(window.Widget(name))->isReadOnly()) << name;
-    EXPECT_FALSE(static_cast<QLineEdit*>(window.Widget("edtEncOutput"))->isReadOnly());
+    // The path fields of the two pages take typed and pasted paths.
+    EXPECT_TRUE(static_cast<QLineEdit*>(window.Widget("edtTempPath"))->isReadOnly());
+    for (const char* name : {"edtEncInput", "edtEncOutput", "edtDecInput", "edtDecOutput"})
+        EXPECT_FALSE(static_cast<QLineEdit*>(window.Widget(name))->isReadOnly()) << name;
 }
 
 // Siblings of one parent must not overlap, and every control must lie inside its parent.

@@ -8,6 +8,7 @@
 #include "tests/support/Command.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/XdgOpen.h"
 
 #include <gtest/gtest.h>
 
@@ -201,7 +202,7 @@ TEST_F(Installed, DesktopEntryIsValidAndOpensContainers)
 {
     const fs::path entry = usr / "share/applications/morvane.desktop";
     const std::string text = Read(entry);
-    EXPECT_NE(text.find("\nExec=\"/usr/bin/morvane\" %f\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nExec=/usr/bin/morvane %f\n"), std::string::npos) << text;
     EXPECT_NE(text.find("\nMimeType=application/x-morvane-container;\n"), std::string::npos);
     EXPECT_NE(text.find("\nIcon=morvane\n"), std::string::npos);
     // The package's names are not the per-user association's, so unticking never removes them.
@@ -212,6 +213,43 @@ TEST_F(Installed, DesktopEntryIsValidAndOpensContainers)
     const TCommandResult validated = RunCommand({"desktop-file-validate", entry.string()});
     EXPECT_EQ(validated.Status, 0) << validated.Output;
     EXPECT_EQ(validated.Output.find("error"), std::string::npos) << validated.Output;
+}
+
+// Installed under a prefix of its own (its menu entry then names that prefix), with the window
+// replaced by a script that writes down its arguments: xdg-open without a desktop environment,
+// as on openbox, i3 or LXDE, starts the program with the container as its one argument.
+TEST(InstalledUnderAPrefix, XdgOpenWithoutADesktopOpensAContainerWithTheProgram)
+{
+    if (const std::string missing = XdgOpenMissing(); !missing.empty())
+        GTEST_SKIP() << missing;
+    for (const char* tool : {"update-mime-database", "update-desktop-database"})
+        if (!HaveTool(tool))
+            GTEST_SKIP() << tool << " is not installed";
+    TTempDir root;
+    const fs::path prefix = root / "prefix";
+    for (const std::string& component : InstallComponents()) {
+        const TCommandResult installed =
+            RunCommand({"cmake", "--install", MORVANE_BUILD_DIR, "--prefix", prefix.string(),
+                        "--component", component});
+        ASSERT_EQ(installed.Status, 0) << installed.Output;
+    }
+    const fs::path entry = prefix / "share/applications/morvane.desktop";
+    ASSERT_NE(Read(entry).find("\nExec=" + (prefix / "bin/morvane").string() + " %f\n"),
+              std::string::npos)
+        << Read(entry);
+    const fs::path record = root / "arguments";
+    WriteArgumentRecorder(prefix / "lib/morvane/morvane", record);
+    ASSERT_EQ(RunCommand({"update-mime-database", (prefix / "share/mime").string()}).Status, 0);
+    ASSERT_EQ(
+        RunCommand({"update-desktop-database", (prefix / "share/applications").string()}).Status,
+        0);
+
+    const fs::path container = root / "my report.mvx";
+    WriteFile(container, std::string(400, 'A'));
+    const TCommandResult opened =
+        XdgOpenWithoutDesktop(container, {prefix / "share", root / "config", root / "home"});
+    EXPECT_EQ(opened.Status, 0) << opened.Output;
+    EXPECT_EQ(Read(record), container.string() + "\n") << opened.Output;
 }
 
 TEST_F(Installed, AppStreamMetadataIsValid)

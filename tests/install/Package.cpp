@@ -1,7 +1,7 @@
 // The Debian package as `make package` makes it (cpack with the build's CPackConfig.cmake): its
 // control fields, a Depends that dpkg-shlibdeps computed from the shared libraries (the Qt 6
 // libraries among them), and a content that is exactly what the installation rules install under
-// /usr, every entry owned by root. One test, so the package is made once.
+// /usr, every entry owned by root; and lintian's verdict on it.
 #include "tests/support/Command.h"
 #include "tests/support/TempDir.h"
 
@@ -162,6 +162,10 @@ TEST(Package, HoldsWhatTheInstallationInstallsAndDependsOnItsLibraries)
         EXPECT_TRUE(path == "./" || path.rfind("./usr", 0) == 0);
     }
     EXPECT_EQ(packaged.at("./usr/bin/morvane-cli").Target, "../lib/morvane/morvane-cli");
+    for (const char* path :
+         {"./usr/share/doc/morvane/copyright", "./usr/share/doc/morvane/changelog.gz",
+          "./usr/share/man/man1/morvane-cli.1.gz", "./usr/share/lintian/overrides/morvane"})
+        EXPECT_TRUE(packaged.count(path)) << path;
     EXPECT_EQ(packaged.at("./usr/lib/morvane/morvane-cli").Mode, "-rwxr-xr-x");
     EXPECT_TRUE(packaged.count("./usr/share/mime/packages/morvane.xml"));
 #ifdef MORVANE_WITH_WINDOW
@@ -172,6 +176,35 @@ TEST(Package, HoldsWhatTheInstallationInstallsAndDependsOnItsLibraries)
                              "./usr/lib/morvane/Plugins/PasswordGenerator.so"})
         EXPECT_TRUE(packaged.count(path)) << path;
 #endif
+}
+
+// lintian, Debian's package checker, finds no error and no warning in the package (its
+// informational notes are left to read). Made apart from the test above so that a failure of
+// either says which.
+TEST(Package, LintianFindsNoErrorOrWarning)
+{
+    for (const char* tool : {"cpack", "dpkg-deb", "dpkg-shlibdeps", "file", "lintian"})
+        if (!HaveTool(tool))
+            GTEST_SKIP() << tool
+                         << " is not installed (Debian packages cmake, dpkg-dev, file, "
+                            "lintian)";
+    TTempDir out;
+    const TCommandResult made = RunCommand({"cpack", "-G", "DEB", "--config",
+                                            std::string(MORVANE_BUILD_DIR) + "/CPackConfig.cmake",
+                                            "-B", out.Path().string()},
+                                           {}, MORVANE_BUILD_DIR);
+    ASSERT_EQ(made.Status, 0) << made.Output;
+    const std::string architecture = Trimmed(RunCommand({"dpkg", "--print-architecture"}).Output);
+    const fs::path deb =
+        out / ("morvane_" + std::string(MORVANE_VERSION) + "_" + architecture + ".deb");
+    ASSERT_TRUE(fs::is_regular_file(deb)) << made.Output;
+    const TCommandResult checked =
+        RunCommand({"lintian", "--tag-display-limit", "0", deb.string()});
+    std::istringstream lines(checked.Output);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_FALSE(line.rfind("E: ", 0) == 0 || line.rfind("W: ", 0) == 0) << line;
+    // lintian's status is 0 without errors; a run that could not check the package is no pass.
+    EXPECT_EQ(checked.Status, 0) << checked.Output;
 }
 
 } // namespace

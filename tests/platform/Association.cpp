@@ -4,6 +4,7 @@
 #include "platform/Association.h"
 #include "tests/support/Command.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/XdgOpen.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +44,12 @@ std::string ExecProgramAsRead(const std::string& value)
             unescaped += value[i];
         }
     }
-    EXPECT_EQ(unescaped.front(), '"');
+    if (unescaped.front() != '"') {
+        // Unquoted: the word ends at the first space, and none of the reserved characters is in.
+        EXPECT_EQ(unescaped.find_first_of(" \t\n\"'\\><~|&;$*?#()`%"), std::string::npos)
+            << unescaped;
+        return unescaped;
+    }
     std::string word;
     size_t i = 1;
     for (; i < unescaped.size() && unescaped[i] != '"'; ++i) {
@@ -133,7 +139,7 @@ TEST_F(Association, WritingPutsTheThreePiecesInPlace)
 
     const std::string entry = Read(places.DesktopEntry());
     EXPECT_EQ(entry.rfind("[Desktop Entry]\n", 0), 0u);
-    EXPECT_EQ(LineStartingWith(entry, "Exec="), "\"/opt/morvane/lib/morvane/morvane\" %f")
+    EXPECT_EQ(LineStartingWith(entry, "Exec="), "/opt/morvane/lib/morvane/morvane %f")
         << "the file as the first argument";
     EXPECT_EQ(LineStartingWith(entry, "Icon="), "/icons/m.svg");
     EXPECT_EQ(LineStartingWith(entry, "MimeType="), "application/x-morvane-container;");
@@ -156,11 +162,32 @@ TEST_F(Association, ExecNamesTheProgramWhateverItsPathHolds)
     };
     for (const char* path : paths) {
         const std::string value = platform::DesktopExecProgram(path);
+        // Quoted exactly when the path needs it: an ordinary path stays a plain word.
+        EXPECT_EQ(value.front() == '"', std::string(path) != "/opt/morvane/morvane") << value;
         EXPECT_EQ(ExecProgramAsRead(value), path) << value;
         EXPECT_EQ(value.find('\n'), std::string::npos) << "one line in the file";
         const std::string entry = platform::DesktopEntryText(path, "morvane");
         EXPECT_EQ(LineStartingWith(entry, "Exec="), value + " %f");
     }
+}
+
+// The per-user association as an opener without a desktop environment reads it (xdg-open on
+// openbox, i3, LXDE): the container reaches the program as its one argument.
+TEST_F(Association, XdgOpenWithoutADesktopStartsTheAssociatedProgram)
+{
+    if (const std::string missing = XdgOpenMissing(); !missing.empty())
+        GTEST_SKIP() << missing;
+    const fs::path program = root / "programs" / "morvane";
+    const fs::path record = root / "arguments";
+    WriteArgumentRecorder(program, record);
+    places.RefreshDatabases = true; // the MIME database must know the type by its glob
+    platform::WriteAssociation(places, program, "morvane");
+    const fs::path container = root / "the report.mvx";
+    WriteFile(container, std::string(400, 'A'));
+    const TCommandResult opened =
+        XdgOpenWithoutDesktop(container, {places.DataHome, places.ConfigHome, root / "home"});
+    EXPECT_EQ(opened.Status, 0) << opened.Output;
+    EXPECT_EQ(ReadFile(record), container.string() + "\n") << opened.Output;
 }
 
 TEST_F(Association, DefaultApplicationLineKeepsTheUsersLines)
@@ -254,7 +281,7 @@ TEST_F(Association, WritingAgainRegistersAMovedProgram)
     platform::WriteAssociation(places, "/old/place/morvane", "morvane");
     const std::string list = Read(places.MimeApps());
     platform::WriteAssociation(places, "/new/place/morvane", "morvane");
-    EXPECT_EQ(LineStartingWith(Read(places.DesktopEntry()), "Exec="), "\"/new/place/morvane\" %f");
+    EXPECT_EQ(LineStartingWith(Read(places.DesktopEntry()), "Exec="), "/new/place/morvane %f");
     EXPECT_EQ(Read(places.MimeApps()), list) << "one line, not two";
 }
 

@@ -23,6 +23,14 @@ struct TEventRecorder : app::TWindowEvents
     void OnChange(const std::string& c) override { Events.push_back("change:" + c); }
     void OnShow(const std::string& c) override { Events.push_back("show:" + c); }
     void OnClose() override { Events.push_back("close"); }
+    void OnReturn(const std::string& c) override { Events.push_back("return:" + c); }
+    void OnDrop(const std::vector<std::string>& paths) override
+    {
+        std::string text = "drop:";
+        for (const std::string& path : paths)
+            text += path + ";";
+        Events.push_back(text);
+    }
     std::vector<std::string> Take()
     {
         std::vector<std::string> taken;
@@ -94,6 +102,24 @@ inline void CheckWindowContract(app::TMainWindow& window)
     EXPECT_EQ(window.Text("btnStart"), "Go");
     EXPECT_EQ(window.Text("chkIncludeCRC"), "  caption") << "leading spaces kept";
     EXPECT_EQ(events.Take(), (Events{"change:edtEncOutput"}));
+
+    // A shortcut letter marks the caption on screen only: the text stays as the logic set it,
+    // a literal "&" included, and setting the letter reports nothing.
+    window.SetText("btnStart", "Save & go");
+    window.SetMnemonic("btnStart", 'g');
+    EXPECT_EQ(window.Mnemonic("btnStart"), 'g');
+    EXPECT_EQ(window.Text("btnStart"), "Save & go");
+    window.SetText("btnStart", "Go & save");
+    EXPECT_EQ(window.Text("btnStart"), "Go & save") << "the letter stays across captions";
+    EXPECT_EQ(window.Mnemonic("btnStart"), 'g');
+    window.SetText("Label2", "Input file");
+    window.SetMnemonic("Label2", 'i');
+    EXPECT_EQ(window.Text("Label2"), "Input file");
+    window.SetMnemonic("GroupBox1", 'p');
+    window.SetMnemonic("btnStart", 0);
+    EXPECT_EQ(window.Mnemonic("btnStart"), 0);
+    EXPECT_EQ(window.Text("btnStart"), "Go & save");
+    EXPECT_TRUE(events.Take().empty());
 
     // A page reports when it becomes the selected one.
     window.SetPageIndex(app::PageTools);
