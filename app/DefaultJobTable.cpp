@@ -16,8 +16,8 @@ TJobTable DefaultJobTable(const std::filesystem::path& programDirectory)
                            const path& output) {
         return engine::EncryptFile(host, options, input, output);
     };
-    table.EncryptCompressedFile = [](TJobHost& host, const TJobOptions& options,
-                                     const path& input, const path& output) {
+    table.EncryptCompressedFile = [](TJobHost& host, const TJobOptions& options, const path& input,
+                                     const path& output) {
         return engine::EncryptCompressedFile(host, options, input, output);
     };
     // The self-decrypting jobs take "extractor.dat" from the program's own directory.
@@ -25,13 +25,12 @@ TJobTable DefaultJobTable(const std::filesystem::path& programDirectory)
                                                       const path& input, const path& output) {
         return engine::EncryptToSelfExtractor(host, options, input, output, programDirectory);
     };
-    table.EncryptCompressedToSelfExtractor = [programDirectory](TJobHost& host,
-                                                                const TJobOptions& options,
-                                                                const path& input,
-                                                                const path& output) {
-        return engine::EncryptCompressedToSelfExtractor(host, options, input, output,
-                                                        programDirectory);
-    };
+    table.EncryptCompressedToSelfExtractor =
+        [programDirectory](TJobHost& host, const TJobOptions& options, const path& input,
+                           const path& output) {
+            return engine::EncryptCompressedToSelfExtractor(host, options, input, output,
+                                                            programDirectory);
+        };
     table.DecryptFile = [](TJobHost& host, const TJobOptions& options, const path& input,
                            const path& outputDirectory) {
         return engine::DecryptFile(host, options, input, outputDirectory);

@@ -111,6 +111,7 @@ public:
     void chkAssociateClick();
     void FlatComboBox1Change();
     void edtCipherModeChange();
+    void edtCodePageChange();
     void edtLanguageChange();
 
     // ---- Start ---------------------------------------------------------------------------------
