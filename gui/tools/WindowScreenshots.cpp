@@ -1,8 +1,11 @@
 // Renders the window as a user sees it to PNG files, for looking at: every page in both
 // languages, the Status page during a job, the password dialog, a message box of each kind, the
-// confirmation box and the waiting window. tools/screenshots runs it.
+// confirmation box and the waiting window. tools/screenshots runs it. Given a container and a
+// file holding its password, it also decrypts the container through the Decrypt page into a
+// temporary directory and renders the job list after it (status-after-decryption.png).
 //
-//   window_screenshots <directory>
+//   window_screenshots <directory> [<container> <password file>]
+#include "app/JobTable.h"
 #include "app/Languages.h"
 #include "app/MainForm.h"
 #include "app/PasswordQuery.h"
@@ -15,6 +18,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 
 namespace {
@@ -55,6 +60,7 @@ app::TMainServices Services(const std::filesystem::path& directory)
         window.SetItems("lstTools", {"File checksum", "Password generator"});
     };
     services.ResidentBytes = [] { return std::optional<uint64_t>(24u * 1024 * 1024); };
+    services.Jobs = app::DefaultJobTable(directory);
     return services;
 }
 
@@ -149,6 +155,23 @@ int main(int argc, char** argv)
     GrabModal(QStringLiteral("message-help-not-opened"));
     window.ShowMessage(app::TMessageKind::Information,
                        app::HelpNotOpenedText(1, "/usr/lib/morvane/Help/Morvane.html"));
+    if (argc >= 4) {
+        // A real decryption through the window, as a user starts it: the job list after it.
+        const std::filesystem::path restored = settings / "restored";
+        std::filesystem::create_directories(restored);
+        std::ifstream passwordFile(argv[3], std::ios::binary);
+        const std::string password((std::istreambuf_iterator<char>(passwordFile)),
+                                   std::istreambuf_iterator<char>());
+        window.Click("btnDecrypt");
+        window.SetText("edtDecInput", argv[2]);
+        window.SetText("edtDecOutput", restored.string() + "/");
+        window.SetText("edtPassword", password);
+        window.Click("btnStart");
+        QCoreApplication::processEvents();
+        Save(&window, QStringLiteral("status-after-decryption"));
+        for (const auto& entry : std::filesystem::directory_iterator(restored))
+            std::printf("restored: %s\n", entry.path().filename().string().c_str());
+    }
     std::filesystem::remove_all(settings);
     return 0;
 }
