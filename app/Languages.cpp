@@ -151,14 +151,14 @@ const TRow Hints[] = {
      "Selectati modul de criptare dorit." + Crlf +
          "Pentru a obtine o viteza maxima de criptare folositi cmCBC."},
     {{"edtCodePage"},
-     "The Windows program stored file names in its system's code page. A password is tried in "
-     "code pages 1250 and 1252 and as typed, and the name is read in the one that opened the "
-     "container; this choice reads names where the password tells nothing (plain ASCII "
-     "letters).",
-     "Programul pentru Windows a salvat numele fisierelor in pagina de cod a sistemului. Parola "
-     "este incercata in paginile de cod 1250 si 1252 si asa cum a fost tastata, iar numele este "
-     "citit in cea care a deschis containerul; aceasta optiune citeste numele cand parola nu "
-     "spune nimic (doar litere ASCII)."},
+     "Old containers hold file names in the code page of the system that wrote them. A password "
+     "is tried in code pages 1250 and 1252 and as typed, and the name is read in the one that "
+     "opened the container; this choice reads names where the password tells nothing (plain "
+     "ASCII letters).",
+     "Containerele vechi pastreaza numele fisierelor in pagina de cod a sistemului care le-a "
+     "scris. Parola este incercata in paginile de cod 1250 si 1252 si asa cum a fost tastata, "
+     "iar numele este citit in cea care a deschis containerul; aceasta optiune citeste numele "
+     "cand parola nu spune nimic (doar litere ASCII)."},
     {{"chkAssociate"}, "Open MVX files by using Morvane by default.",
      "Selectati aceasta optiune pentru a folosi implicit Morvane la deschiderea fisierelor MVX."},
     {{"chkShowHint"}, "Some useful hints for new users of this program.",

@@ -95,8 +95,9 @@ void TQtWindow::BuildOptionsPage(QWidget* page)
     Make("edtAlgorithm", algorithm)->setGeometry(152, 16, 314, 21);
     Make("Label12", algorithm)->setGeometry(10, 39, 140, 20);
     Make("edtCipherMode", algorithm)->setGeometry(152, 38, 314, 21);
-    Make("Label13", algorithm)->setGeometry(10, 61, 140, 20);
-    Make("edtCodePage", algorithm)->setGeometry(152, 60, 314, 21);
+    // The longest caption of the three: its list starts further right.
+    Make("Label13", algorithm)->setGeometry(10, 61, 180, 20);
+    Make("edtCodePage", algorithm)->setGeometry(192, 60, 274, 21);
 
     auto* program = MakeAs<QGroupBox>("GroupBox5", page);
     program->setGeometry(8, 88, 476, 138);

@@ -19,8 +19,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <functional>
+#include <iterator>
 
 namespace {
 
@@ -166,6 +166,11 @@ int main(int argc, char** argv)
         window.SetText("edtDecInput", argv[2]);
         window.SetText("edtDecOutput", restored.string() + "/");
         window.SetText("edtPassword", password);
+        // As the Browse button leaves them.
+        variabile.DecInputFile = argv[2];
+        variabile.DecOutputPath = restored.string() + "/";
+        // Any box the job shows is rendered too, and closed, so the run ends.
+        GrabModal(QStringLiteral("decryption-message"));
         window.Click("btnStart");
         QCoreApplication::processEvents();
         Save(&window, QStringLiteral("status-after-decryption"));
