@@ -43,7 +43,7 @@ const TTexts EnglishTexts = {
     engine::TJobTexts{}.TestingSpeed, engine::TJobTexts{}.TestFailed,
     engine::TJobTexts{}.NotConfirmed, engine::TJobTexts{}.NotConfirmedLeftAlone,
     engine::TJobTexts{}.NotConfirmedKeptAs, engine::TJobTexts{}.NotConfirmedNotWiped,
-    engine::TJobTexts{}.LineDecryptUnconfirmed};
+    engine::TJobTexts{}.LineDecryptUnconfirmed, engine::TJobTexts{}.PasswordMatchedAs};
 
 const TTexts RomanianTexts = {
     "Memorie folosita : ", "Criptare", "Decriptare", "Unelte", "Optiuni", "Despre",
@@ -62,7 +62,7 @@ const TTexts RomanianTexts = {
     "Fisierul de iesire a fost sters, iar fisierul de intrare a fost pastrat. Fisier de iesire: ",
     NotConfirmedRomanian, "Acest fisier a fost lasat asa cum era: ",
     "Fisierul decriptat este langa el: ", "Containerul nu a fost sters: ",
-    "Decriptare neconfirmata >> "};
+    "Decriptare neconfirmata >> ", "parola s-a potrivit ca pagina de cod "};
 
 const TRow Captions[] = {
     {{"btnOptions"}, "Options", "Optiuni"},
@@ -97,6 +97,7 @@ const TRow Captions[] = {
     {{"GroupBox4"}, "  Algorithm  ", "  Algoritm  "},
     {{"Label1"}, "Select algorithm", "Selecteaza algoritmul"},
     {{"Label12"}, "Cipher mode", "Mod de criptare"},
+    {{"Label13"}, "Code page of old containers", "Pagina de cod veche"},
     {{"GroupBox5"}, "  Program  ", "  Program  "},
     {{"Label7"}, "Language", "Limba"},
     {{"btnUpdate"}, "Check for updates", "Verifica versiuni noi"},
@@ -153,6 +154,15 @@ const TRow Hints[] = {
     {{"edtCipherMode"}, "Select encryption mode. For maximal performance use cmCBC.",
      "Selectati modul de criptare dorit." + Crlf +
          "Pentru a obtine o viteza maxima de criptare folositi cmCBC."},
+    {{"edtCodePage"},
+     "Old containers hold file names in the code page of the system that wrote them. A password "
+     "is tried in code pages 1250 and 1252 and as typed, and the name is read in the one that "
+     "opened the container; this choice reads names where the password tells nothing (plain "
+     "ASCII letters).",
+     "Containerele vechi pastreaza numele fisierelor in pagina de cod a sistemului care le-a "
+     "scris. Parola este incercata in paginile de cod 1250 si 1252 si asa cum a fost tastata, "
+     "iar numele este citit in cea care a deschis containerul; aceasta optiune citeste numele "
+     "cand parola nu spune nimic (doar litere ASCII)."},
     {{"chkAssociate"}, "Open MVX files by using Morvane by default.",
      "Selectati aceasta optiune pentru a folosi implicit Morvane la deschiderea fisierelor MVX."},
     {{"chkShowHint"}, "Some useful hints for new users of this program.",
@@ -233,10 +243,14 @@ void Apply(TMainWindow& window, TVariabile& variabile, uint8_t language)
             window.SetText(control, english ? row.English : row.Romanian);
     for (const TMnemonicRow& row : Mnemonics)
         window.SetMnemonic(row.Control, english ? row.English : row.Romanian);
-    // The algorithm list names the key in words of the language; the choice stays.
+    // The algorithm and code page lists name their entries in words of the language; the
+    // choices stay.
     const int algorithm = window.ItemIndex("edtAlgorithm");
     window.SetItems("edtAlgorithm", AlgorithmItems(language));
     window.SetItemIndex("edtAlgorithm", algorithm);
+    const int codePage = window.ItemIndex("edtCodePage");
+    window.SetItems("edtCodePage", CodePageItems(language));
+    window.SetItemIndex("edtCodePage", codePage);
 }
 
 } // namespace

@@ -72,6 +72,8 @@ constexpr std::array Controls = {
     TControlSpec{"edtAlgorithm", K::ComboBox, PageOptions, nullptr, true, false},
     TControlSpec{"Label12", K::Label, PageOptions, nullptr, true, false},
     TControlSpec{"edtCipherMode", K::ComboBox, PageOptions, nullptr, true, false},
+    TControlSpec{"Label13", K::Label, PageOptions, nullptr, true, false},
+    TControlSpec{"edtCodePage", K::ComboBox, PageOptions, nullptr, true, false},
     TControlSpec{"GroupBox5", K::GroupBox, PageOptions, nullptr, true, false},
     TControlSpec{"Label7", K::Label, PageOptions, nullptr, true, false},
     TControlSpec{"edtLanguage", K::ComboBox, PageOptions, nullptr, true, false},
@@ -162,6 +164,29 @@ const std::vector<std::string>& LanguageItems()
 {
     static const std::vector<std::string> items = {"English", "Romana"};
     return items;
+}
+
+const std::vector<std::string>& CodePageItems(uint8_t language)
+{
+    static const std::vector<std::string> english = {"Central European (1250)", "Western (1252)"};
+    static const std::vector<std::string> romanian = {"Europa Centrala (1250)",
+                                                      "Europa de Vest (1252)"};
+    return language == 1 ? romanian : english;
+}
+
+engine::TCodePage CodePageOfItem(int index)
+{
+    return index == 1 ? engine::TCodePage::Cp1252 : engine::TCodePage::Cp1250;
+}
+
+int ItemOfCodePage(engine::TCodePage page)
+{
+    return page == engine::TCodePage::Cp1252 ? 1 : 0;
+}
+
+engine::TCodePage DefaultCodePage(uint8_t language)
+{
+    return language == 1 ? engine::TCodePage::Cp1250 : engine::TCodePage::Cp1252;
 }
 
 } // namespace mv::app

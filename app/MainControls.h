@@ -4,6 +4,9 @@
 // routine sets are not repeated here (they are applied before the window is first shown).
 #pragma once
 
+#include "engine/TextCodec.h"
+
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -73,5 +76,12 @@ const char* MnemonicField(std::string_view name);
 const std::vector<std::string>& AlgorithmItems(int language = 0);
 const std::vector<std::string>& CipherModeItems();
 const std::vector<std::string>& LanguageItems();
+// Items of "Code page of old containers" in the language (1 Romanian): 1250, then 1252.
+const std::vector<std::string>& CodePageItems(uint8_t language);
+// The code page of an entry of that list, and the entry of a code page.
+engine::TCodePage CodePageOfItem(int index);
+int ItemOfCodePage(engine::TCodePage page);
+// The code page a language reads old names in until the user chooses: 1250 for Romanian.
+engine::TCodePage DefaultCodePage(uint8_t language);
 
 } // namespace mv::app

@@ -71,6 +71,7 @@ const std::map<std::string_view, THandler>& ChangeHandlers()
     static const std::map<std::string_view, THandler> handlers = {
         {"edtAlgorithm", &TMainForm::FlatComboBox1Change},
         {"edtCipherMode", &TMainForm::edtCipherModeChange},
+        {"edtCodePage", &TMainForm::edtCodePageChange},
         {"edtLanguage", &TMainForm::edtLanguageChange},
         {"edtEncOutput", &TMainForm::edtEncOutputChange},
         {"edtEncInput", &TMainForm::edtEncInputChange},

@@ -114,6 +114,7 @@ public:
     void chkAssociateClick();
     void FlatComboBox1Change();
     void edtCipherModeChange();
+    void edtCodePageChange();
     void edtLanguageChange();
 
     // ---- Start ---------------------------------------------------------------------------------

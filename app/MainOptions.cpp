@@ -1,4 +1,5 @@
 #include "app/Languages.h"
+#include "app/MainControls.h"
 #include "app/MainForm.h"
 
 namespace mv::app {
@@ -61,6 +62,12 @@ void TMainForm::edtCipherModeChange()
     variabile_.CipherModeIndex = static_cast<uint8_t>(window_.ItemIndex("edtCipherMode"));
 }
 
+void TMainForm::edtCodePageChange()
+{
+    variabile_.OldCodePage = CodePageOfItem(window_.ItemIndex("edtCodePage"));
+    variabile_.OldCodePageChosen = true;
+}
+
 void TMainForm::edtLanguageChange()
 {
     // The language routines leave the title alone; the page shown takes its new name here.
@@ -70,6 +77,11 @@ void TMainForm::edtLanguageChange()
     } else {
         ApplyRomanianTexts(window_, variabile_);
         window_.SetText("lblTopCaption", "Optiuni");
+    }
+    // Not chosen yet: the old names of the language's Windows systems.
+    if (!variabile_.OldCodePageChosen) {
+        variabile_.OldCodePage = DefaultCodePage(variabile_.CurrentLanguage);
+        window_.SetItemIndex("edtCodePage", ItemOfCodePage(variabile_.OldCodePage));
     }
 }
 

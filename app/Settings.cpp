@@ -1,6 +1,7 @@
 #include "app/Settings.h"
 
 #include "app/Languages.h"
+#include "app/MainControls.h"
 #include "platform/Ini.h"
 
 #include <ini.h>
@@ -32,6 +33,8 @@ struct TKey
     // start on: without them a wrong password passes for the right one.
     int Default = 0;
 };
+
+constexpr const char* CodePageKey = "CodePage";
 
 // The keys in the order they are read and written.
 constexpr TKey Keys[] = {
@@ -170,6 +173,16 @@ void LoadSettings(TMainWindow& window, TVariabile& variabile,
     variabile.CipherModeIndex = static_cast<uint8_t>(window.ItemIndex("edtCipherMode"));
     variabile.SelfExtract = window.Checked("chkEncSelfExtract");
     variabile.SecureWipe = window.Checked("chk3PassWipe");
+
+    // "Code page of old containers" as the number itself. A file without it (or with another
+    // number) leaves the choice to the language.
+    std::optional<engine::TCodePage> codePage;
+    if (auto it = values.find(LookupKey("Options", CodePageKey)); it != values.end())
+        if (std::optional<int32_t> number = ParseIniInteger(it->second))
+            codePage = engine::CodePageOfNumber(*number);
+    variabile.OldCodePageChosen = codePage.has_value();
+    variabile.OldCodePage = codePage.value_or(DefaultCodePage(variabile.CurrentLanguage));
+    window.SetItemIndex("edtCodePage", ItemOfCodePage(variabile.OldCodePage));
 }
 
 bool SaveSettings(const TMainWindow& window, const std::filesystem::path& settingsFile,
@@ -184,6 +197,14 @@ bool SaveSettings(const TMainWindow& window, const std::filesystem::path& settin
                                       : std::to_string(std::max(0, window.ItemIndex(key.Control)));
         sections.back().Keys.emplace_back(key.Name, value);
     }
+    // Written only when it is not the language's own: a user who never chose keeps following the
+    // language.
+    const engine::TCodePage codePage = CodePageOfItem(window.ItemIndex("edtCodePage"));
+    const auto language = static_cast<uint8_t>(std::max(0, window.ItemIndex("edtLanguage")));
+    if (codePage != DefaultCodePage(language))
+        for (platform::TIniSection& section : sections)
+            if (section.Name == "Options")
+                section.Keys.emplace_back(CodePageKey, engine::CodePageName(codePage));
     // The user's own settings directory is nobody else's business.
     return platform::CreateDirectories(settingsFile.parent_path(), 0700, error) &&
            platform::WriteIniFile(settingsFile, sections, error);

@@ -14,6 +14,7 @@ engine::TJobOptions TVariabile::JobOptions() const
     options.SecureWipe = SecureWipe;
     options.AlgorithmIndex = AlgorithmIndex;
     options.CipherModeIndex = CipherModeIndex;
+    options.OldCodePage = OldCodePage;
     return options;
 }
 

@@ -50,10 +50,11 @@ enum class TText : uint8_t
     MsgNotConfirmedLeftAlone, // "This file was left as it was: " + path
     MsgNotConfirmedKeptAs,    // "The decrypted file is beside it: " + path
     MsgNotConfirmedNotWiped,  // "The container was not wiped: " + path
-    LineDecryptUnconfirmed    // "Decryption not confirmed >> " + path
+    LineDecryptUnconfirmed,   // "Decryption not confirmed >> " + path
+    PasswordMatchedAs         // "password matched as code page " + "1250"
 };
 
-inline constexpr size_t TextCount = 36;
+inline constexpr size_t TextCount = 37;
 
 using TTexts = std::array<std::string, TextCount>;
 
@@ -85,7 +86,11 @@ struct TVariabile
     uint8_t CurrentLanguage = 0; // 0 English, 1 Romanian
     uint8_t AlgorithmIndex = 0;  // 0..5
     uint8_t CipherModeIndex = 0; // 0..3
-    uint8_t PluginCount = 0;     // entries of Plugins in use, the items of lstTools
+    // "Code page of old containers": reads an 8-bit stored name when the password tells nothing.
+    // Until the user chooses (or the settings file says), it follows the language.
+    engine::TCodePage OldCodePage = engine::TCodePage::Cp1252;
+    bool OldCodePageChosen = false;
+    uint8_t PluginCount = 0; // entries of Plugins in use, the items of lstTools
     std::string EncInputFile;
     std::string EncOutputFile;
     std::string DecInputFile;

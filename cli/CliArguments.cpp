@@ -15,6 +15,7 @@ namespace {
 constexpr unsigned Enc = CommandBit(TCommand::Encrypt);
 constexpr unsigned Dec = CommandBit(TCommand::Decrypt);
 constexpr unsigned Wip = CommandBit(TCommand::Wipe);
+constexpr unsigned Inf = CommandBit(TCommand::Info);
 constexpr unsigned Jobs = Enc | Dec;
 
 // clang-format off
@@ -150,6 +151,13 @@ const TOptionSpec Options[] = {
     {nullptr, "--password-file", "FILE", Dec,
      "take the password from the first line of FILE instead of asking on the terminal",
      nullptr, &TCliArguments::passwordFile},
+    {nullptr, "--codepage", "CP", Dec | Inf,
+     "the code page of an old container's 8-bit file name when nothing in it tells: 1250 "
+     "(Central European, Romanian) or 1252 (Western, the default). A typed password is tried as "
+     "the bytes of code page 1250, of 1252 and as UTF-8 by itself, and the name is read in the "
+     "code page that opened the container; this decides only names of containers opened by an "
+     "ASCII password, and names info shows",
+     nullptr, &TCliArguments::codePage},
     {"-q", "--quiet", nullptr, Jobs,
      "no progress line and no job lines; messages still go to standard error",
      &TCliArguments::quiet},
@@ -353,6 +361,9 @@ TParseResult ParseArguments(int argc, const char* const* argv, TCliArguments& ar
     case TCommand::Wipe:
         break;
     }
+    if (!arguments.codePage.empty() && arguments.codePage != "1250" && arguments.codePage != "1252")
+        return Failure(arguments.command, "--codepage: unknown code page \"" + arguments.codePage +
+                                              "\" (1250 or 1252)");
     const TCommandSpec& spec = SpecOf(arguments.command);
     if (arguments.inputs.empty())
         return Failure(arguments.command,

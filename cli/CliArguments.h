@@ -47,6 +47,9 @@ struct TCliArguments
     std::string output;       // -o: the output of a single input; empty when derived
     std::string directory;    // -d: empty for beside each input
     std::string storedName;   // --name: the name stored for standard input
+    // --codepage: the code page (1250 or 1252) of an 8-bit stored name when nothing in the
+    // container tells it; empty for 1252, as the window's English default.
+    std::string codePage;
     std::vector<std::string> inputs;
 };
 

@@ -66,14 +66,16 @@ bool ReadHeader(const TReadOnlyFile& file, int64_t offset, int64_t fileSize,
 }
 
 // The refusals of the decrypt job before it creates anything, in its order.
-void CheckFields(const TReadOnlyFile& file, TContainerProbe& probe)
+void CheckFields(const TReadOnlyFile& file, TContainerProbe& probe, engine::TCodePage oldCodePage)
 {
     const engine::TContainerHeader& h = probe.Header;
     if (!engine::HasKnownCipherAndMode(h)) {
         probe.Refusal = "the cipher or mode it names is unknown";
         return;
     }
-    probe.RestoredName = engine::SafeFileName(h.FileName).value_or("");
+    probe.Name = engine::ReadStoredName(h.FileName, nullptr, oldCodePage);
+    if (engine::SafeFileName(h.FileName))
+        probe.RestoredName = engine::SafeFileName(probe.Name.Text).value_or("");
     if (!h.IsCompressed)
         return;
     const int64_t containerSize = probe.Range.End - probe.Range.Begin;
@@ -92,7 +94,13 @@ void CheckFields(const TReadOnlyFile& file, TContainerProbe& probe)
 
 } // namespace
 
-TContainerProbe ProbeContainer(const std::filesystem::path& path)
+engine::TCodePage OldCodePageOf(const TCliArguments& arguments)
+{
+    // The parser let through nothing but 1250, 1252 or nothing.
+    return arguments.codePage == "1250" ? engine::TCodePage::Cp1250 : engine::TCodePage::Cp1252;
+}
+
+TContainerProbe ProbeContainer(const std::filesystem::path& path, engine::TCodePage oldCodePage)
 {
     TContainerProbe probe;
     struct stat info
@@ -145,7 +153,7 @@ TContainerProbe ProbeContainer(const std::filesystem::path& path)
         probe.Range = location.Range;
     }
     errno = 0;
-    CheckFields(file, probe);
+    CheckFields(file, probe, oldCodePage);
     if (errno != 0 && !probe.Damage.empty())
         return readFailed();
     return probe;

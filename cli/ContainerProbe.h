@@ -4,7 +4,9 @@
 // refuse it before it begins. info shows this; decrypt works out its outputs from it.
 #pragma once
 
+#include "cli/CliArguments.h"
 #include "engine/ContainerHeader.h"
+#include "engine/TextCodec.h"
 #include "engine/Work.h"
 
 #include <cstdint>
@@ -41,14 +43,22 @@ struct TContainerProbe
     // A header the decrypt job refuses as "Invalid input file type !" for its cipher or mode.
     // Empty when it would be accepted.
     std::string Refusal;
-    // The stored name reduced to what decryption would create; empty when nothing usable is
-    // left (the decrypt job refuses such a container too, but the name is what one inspects).
+    // The stored name read as text without a password (engine/TextCodec.h): an 8-bit name in the
+    // code page given to ProbeContainer.
+    engine::TNameReading Name;
+    // Name reduced to what decryption would create; empty when nothing usable is left (the
+    // decrypt job refuses such a container too, but the name is what one inspects).
     std::string RestoredName;
     // A compressed body whose chunk fields cannot be right (the decrypt job refuses it as
     // damaged before it writes anything): the reason. Empty otherwise.
     std::string Damage;
 };
 
-TContainerProbe ProbeContainer(const std::filesystem::path& path);
+// The code page of --codepage (1252 when it is not given).
+engine::TCodePage OldCodePageOf(const TCliArguments& arguments);
+
+// oldCodePage reads an 8-bit stored name, as the decrypt job does when the password tells nothing.
+TContainerProbe ProbeContainer(const std::filesystem::path& path,
+                               engine::TCodePage oldCodePage = engine::TCodePage::Cp1252);
 
 } // namespace mv::cli

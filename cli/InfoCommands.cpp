@@ -78,13 +78,19 @@ void PrintFields(const fs::path& path, const TContainerProbe& probe, bool nameTh
     if (probe.Kind == TContainerKind::SelfDecrypting)
         std::printf("self-decrypting: yes (a program of %lld bytes, the container after it)\n",
                     static_cast<long long>(probe.Range.Begin));
-    std::printf("name:            %s\n", PrintableName(h.FileName).c_str());
+    std::printf("name:            %s\n", PrintableName(probe.Name.Text).c_str());
+    // An 8-bit name of the Windows program: which code page it was read in. Without the password
+    // nothing tells; decrypt reads it in the code page that the password matched.
+    if (probe.Name.Guessed)
+        std::printf("name code page:  %s (assumed: an 8-bit name; decrypt reads it in the code "
+                    "page the password matches, --codepage where that tells nothing)\n",
+                    engine::CodePageName(probe.Name.Page).c_str());
     // Said only when it matters: decryption takes the last element of the stored name, and
     // refuses a name with nothing usable left.
     if (probe.RestoredName.empty())
         std::printf("restored as:     nothing: decrypt refuses a stored name with no usable file "
                     "name\n");
-    else if (probe.RestoredName != h.FileName)
+    else if (probe.RestoredName != probe.Name.Text)
         std::printf("restored as:     %s\n", PrintableName(probe.RestoredName).c_str());
     std::printf("cipher:          %s (id %d)\n",
                 AlgorithmNames[cipher::AlgorithmIndexOfId(h.CipherId)], h.CipherId);
@@ -118,7 +124,7 @@ int RunInfo(const TCliArguments& arguments)
     bool printed = false;
     for (const std::string& given : arguments.inputs) {
         const fs::path path = given;
-        const TContainerProbe probe = ProbeContainer(path);
+        const TContainerProbe probe = ProbeContainer(path, OldCodePageOf(arguments));
         const int fileStatus = ProbeStatus(path, probe);
         if (fileStatus == ExitSuccess) {
             if (printed)

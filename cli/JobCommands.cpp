@@ -1,6 +1,7 @@
 // encrypt, decrypt and wipe: the jobs of a call, worked out first (cli/JobPlan.h), then the
 // questions, then the password, then the jobs one after the other through the terminal host.
 #include "cli/Commands.h"
+#include "cli/ContainerProbe.h"
 #include "cli/ExitStatus.h"
 #include "cli/JobPlan.h"
 #include "cli/Password.h"
@@ -40,6 +41,7 @@ engine::TJobOptions JobOptionsOf(const TCliArguments& arguments)
     options.SelfExtract = arguments.command == TCommand::Encrypt && arguments.selfExtract;
     options.AlgorithmIndex = static_cast<uint8_t>(arguments.algorithmIndex);
     options.CipherModeIndex = static_cast<uint8_t>(arguments.modeIndex);
+    options.OldCodePage = OldCodePageOf(arguments);
     return options;
 }
 

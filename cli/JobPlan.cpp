@@ -254,7 +254,7 @@ TJobPlan PlanDecryption(const TCliArguments& arguments)
         // Standard input that is a file is looked at like any file (the probe opens it anew and
         // reads by offsets, taking nothing from the stream); a pipe is left to the job, which
         // says why it cannot read a container from one.
-        const TContainerProbe probe = ProbeContainer(job.input);
+        const TContainerProbe probe = ProbeContainer(job.input, OldCodePageOf(arguments));
         if (probe.Fault == TProbeFault::NotRegular && !standardInput)
             job.refusal = IsDirectory(job.input) ? "is a directory, not a container"
                                                  : "is not a regular file";
@@ -263,8 +263,10 @@ TJobPlan PlanDecryption(const TCliArguments& arguments)
             job.range = probe.Range;
             if (probe.Kind == TContainerKind::Container)
                 job.range = {}; // the whole file, as the job reads a container given alone
-            if (const auto name = engine::SafeFileName(probe.Header.FileName))
-                job.output = job.outputDirectory / *name;
+            // An 8-bit name as the job reads it when the password tells nothing; the job asks
+            // again itself when the password's code page gives another name.
+            if (!probe.RestoredName.empty())
+                job.output = job.outputDirectory / probe.RestoredName;
             job.replacesNothing = !probe.Header.HasCrc && !probe.Header.IsCompressed;
         }
         // -o: the name given instead of the stored one (still checked by the job).

@@ -142,6 +142,12 @@ void TTerminalHost::RefusedDisplay(const std::string& jobLine)
     FinishedDisplay(jobLine, false);
 }
 
+void TTerminalHost::PassNote(const std::string& note)
+{
+    ClearProgressLine();
+    ShowFileError(jobInput, "note: " + note);
+}
+
 void TTerminalHost::ShowMessage(engine::TMessageKind, const std::string& text, engine::TFocus)
 {
     ClearProgressLine();

@@ -1,6 +1,7 @@
 #include "engine/ContainerHeader.h"
 
 #include "cipher/BitOps.h"
+#include "engine/TextCodec.h"
 #include "platform/FileStream.h"
 
 #include <algorithm>
@@ -111,10 +112,7 @@ std::optional<std::string> SafeFileName(std::string_view storedName)
 
 std::string StoredFileName(const std::filesystem::path& inputPath)
 {
-    std::string name = inputPath.filename().string();
-    if (name.size() > MaxFileNameLength)
-        name.resize(MaxFileNameLength);
-    return name;
+    return CutAtCharacter(inputPath.filename().string(), MaxFileNameLength);
 }
 
 std::optional<TContainerHeader> ReadContainerHeader(const std::filesystem::path& path,

@@ -91,7 +91,8 @@ bool HasKnownCipherAndMode(const TContainerHeader& header);
 // "..", or holds a control character.
 std::optional<std::string> SafeFileName(std::string_view storedName);
 
-// The name part of an input path, as an encrypt job stores it (cut to 255 bytes).
+// The name part of an input path cut to 255 bytes, never inside a UTF-8 character. The encrypt
+// jobs store it in a code page when it has one there (engine/TextCodec.h).
 std::string StoredFileName(const std::filesystem::path& inputPath);
 
 // The header at offset of a file, for tools that show the plain fields (morvane-cli info).

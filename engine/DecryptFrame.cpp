@@ -3,7 +3,12 @@
 #include "engine/CompressedBody.h"
 #include "engine/ContainerHeader.h"
 #include "engine/OutputTest.h"
+#include "engine/TextCodec.h"
 #include "platform/FileSystem.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
 
 namespace mv::engine {
 
@@ -31,6 +36,17 @@ std::filesystem::path ClaimFreeNameOrBeside(TJobOutput& output, const TOutputTar
     }
 }
 
+// Passes over a body without a check value: one for each reading of the password, which gives
+// at most three.
+constexpr size_t MaxPasses = 3;
+
+// A reading of the password as the status page and the messages name it.
+std::string ReadingName(const TPasswordCandidate& candidate)
+{
+    const std::string pages = candidate.MatchedCodePages();
+    return pages.empty() ? std::string("typed (UTF-8)") : "code page " + pages;
+}
+
 } // namespace
 
 std::optional<TJobResult> OpenContainer(TJobHost& host, const std::filesystem::path& path,
@@ -55,11 +71,49 @@ std::optional<TJobResult> OpenContainer(TJobHost& host, const std::filesystem::p
 }
 
 TJobResult RunDecryptFrame(TJobHost& host, const TJobOptions& options, TJobInput& input,
-                           const TDecryptDestination& destination, const std::string& safeName,
+                           const TDecryptDestination& destination, const std::string& storedName,
                            const TDecryptBody& body)
 {
     const TJobTexts& texts = host.Texts();
     const std::string inputText = input.Path().string();
+
+    // The container may hold the typed password as the bytes of either Windows code page or as
+    // UTF-8: one key setup for each reading. Where there is a check value it picks the reading
+    // before anything is created, and the body is decrypted once, with that cipher.
+    std::vector<TPasswordCandidate> candidates;
+    {
+        const TTypedPassword typed(host);
+        candidates = PasswordCandidates(typed.Text());
+    }
+    const bool checked = body.AlwaysChecked || CurrentHeader.HasPasswordCheck;
+    std::unique_ptr<cipher::TMV_blockcipher> currentCipher;
+    size_t chosen = 0;
+    bool passwordRefused = false;
+    if (checked) {
+        passwordRefused = true;
+        std::optional<std::array<uint8_t, 8>> firstTry;
+        for (size_t i = 0; i < candidates.size() && passwordRefused; ++i) {
+            auto keyed = CreateJobCipherById(host, CurrentHeader.CipherId, CurrentHeader.ModeIndex,
+                                             candidates[i].Bytes);
+            auto check = CurrentHeader.CheckBytes();
+            keyed->DecryptBuffer(check.data(), check.data(), 8);
+            if (!firstTry)
+                firstTry = check;
+            if (std::equal(check.begin(), check.begin() + 4, check.begin() + 4)) {
+                CurrentHeader.SetCheckBytes(check);
+                currentCipher = std::move(keyed);
+                chosen = i;
+                passwordRefused = false;
+            }
+        }
+        if (passwordRefused)
+            CurrentHeader.SetCheckBytes(*firstTry);
+    }
+    // The name is read in the code page of the reading that opened the container (the first
+    // reading when only the body can tell).
+    const TNameReading name = ReadStoredName(
+        storedName, passwordRefused ? nullptr : &candidates[chosen], options.OldCodePage);
+    const std::string safeName = SafeFileName(name.Text).value_or(storedName);
     const std::filesystem::path output = destination.OutputFor(safeName);
 
     // The stored name is the container's, not the user's: a symlink there is a name to replace,
@@ -80,74 +134,101 @@ TJobResult RunDecryptFrame(TJobHost& host, const TJobOptions& options, TJobInput
     // a wrong password or a damaged body from the right one. Without either the result may be
     // garbage: it replaces nothing, so there is no replacement to ask about.
     const bool confirmable = body.SelfVerifying || CurrentHeader.HasCrc;
+    // Without a check value only the CRC-32 of a whole pass tells the right reading: each reading
+    // is a pass of its own, at most MaxPasses. Bytes written straight through to a device or
+    // FIFO cannot be taken back, so there the first reading is the only one.
+    const size_t passCount =
+        !checked && CurrentHeader.HasCrc && body.Rewind && target.Kind != TOutputKind::PassThrough
+            ? std::min(candidates.size(), MaxPasses)
+            : 1;
     std::optional<platform::TFileIdentity> confirmed;
     if (confirmable && !ConfirmOverwrite(host, target, confirmed))
         return JobResult(TJobOutcome::OverwriteDeclined, output);
-    TJobOutput outputFile;
-    outputFile.HoldsPlainBytes(body.PlainSize);
+    auto outputFile = std::make_unique<TJobOutput>();
+    outputFile->HoldsPlainBytes(body.PlainSize);
     std::string error;
-    if (!outputFile.Create(target, confirmed, error)) {
+    if (!outputFile->Create(target, confirmed, error)) {
         host.ShowMessage(TMessageKind::Error, std::string(TextUnableToCreateOutput) + "\n" + error);
         return JobResult(TJobOutcome::OutputUncreatable, output, error);
     }
     if (testWanted)
-        outputFile.TakeDigest();
+        outputFile->TakeDigest();
 
-    host.BeginDisplay(TextTaskDecrypting + inputText);
+    auto passText = [&](size_t pass) {
+        return "pass " + std::to_string(pass + 1) + " of " + std::to_string(passCount) +
+               ": password as " + ReadingName(candidates[pass]);
+    };
+    host.BeginDisplay(TextTaskDecrypting + inputText +
+                      (passCount > 1 ? " (" + passText(0) + ")" : std::string()));
     // The partial output holds plain bytes: wiped, not merely deleted, on every way out but the
     // finished one.
     auto fail = [&](TJobOutcome outcome, const std::string& message, TMessageKind kind) {
         input.Close();
-        outputFile.Discard(&host, options.SecureWipe);
+        outputFile->Discard(&host, options.SecureWipe);
         host.EndLoop();
         host.RefusedDisplay(LineDecryptFailed + inputText);
         host.ShowMessage(kind, message);
         return JobResult(outcome, output, message);
     };
-    std::unique_ptr<cipher::TMV_blockcipher> currentCipher;
     TLoopEnd end = TLoopEnd::Finished;
-    bool passwordRefused = false;
     bool crcMatches = true;
     TTestResult test;
     bool tested = false;
     try {
-        currentCipher = CreateJobCipherById(host, CurrentHeader.CipherId, CurrentHeader.ModeIndex);
-        if (body.AlwaysChecked || CurrentHeader.HasPasswordCheck) {
-            auto check = CurrentHeader.CheckBytes();
-            currentCipher->DecryptBuffer(check.data(), check.data(), 8);
-            CurrentHeader.SetCheckBytes(check);
-            passwordRefused = CurrentHeader.CheckValue1 != CurrentHeader.CheckValue2;
-        }
-        if (!passwordRefused) {
-            end = body.Run(*currentCipher, outputFile);
-            if (end == TLoopEnd::Finished) {
-                host.EndLoop();
-                if (!input.Unchanged()) {
-                    currentCipher.reset();
-                    return fail(TJobOutcome::InputChanged,
-                                InputChangedText(input.Path(), "decrypted"), TMessageKind::Error);
-                }
-                input.Close();
-                // The CRC-32 of the restored bytes was taken while they were written: a mismatch
-                // is known before the output is claimed, so it never replaces a good file.
-                crcMatches =
-                    !CurrentHeader.HasCrc || outputFile.WrittenCrc32() == CurrentHeader.Crc32;
-                // Read back from the disk before the name is claimed: the file under the name
-                // is then the one that was written.
-                if (crcMatches && testWanted) {
-                    const std::optional<uint32_t> storedCrc =
-                        CurrentHeader.HasCrc ? std::optional<uint32_t>(CurrentHeader.Crc32)
-                                             : std::nullopt;
-                    test = TestRestoredFile(host, options, outputFile, outputFile.WrittenDigest(),
-                                            storedCrc);
-                    tested = test.End == TTestEnd::Passed;
-                    if (test.End == TTestEnd::Stopped)
-                        end = TLoopEnd::Stopped;
-                }
-                if (confirmable && crcMatches && test.End == TTestEnd::Passed &&
-                    end == TLoopEnd::Finished)
-                    outputFile.Commit();
+        for (size_t pass = 0; !passwordRefused; ++pass) {
+            if (pass > 0) {
+                // The reading before gave the wrong CRC-32: its bytes go like any partial plain
+                // output, and the body is read again, with the next reading, into a new output.
+                outputFile->Discard(&host, options.SecureWipe);
+                outputFile = std::make_unique<TJobOutput>();
+                outputFile->HoldsPlainBytes(body.PlainSize);
+                if (!outputFile->Create(target, confirmed, error))
+                    return fail(TJobOutcome::OutputUncreatable,
+                                std::string(TextUnableToCreateOutput) + "\n" + error,
+                                TMessageKind::Error);
+                if (testWanted)
+                    outputFile->TakeDigest();
+                body.Rewind();
+                chosen = pass;
+                currentCipher.reset();
+                host.BeginDisplay(TextTaskDecrypting + inputText + " (" + passText(pass) + ")");
+                host.PassNote("CRC-32 mismatch; " + passText(pass));
             }
+            if (!currentCipher)
+                currentCipher =
+                    CreateJobCipherById(host, CurrentHeader.CipherId, CurrentHeader.ModeIndex,
+                                        candidates[chosen].Bytes);
+            end = body.Run(*currentCipher, *outputFile);
+            if (end != TLoopEnd::Finished)
+                break;
+            host.EndLoop();
+            if (!input.Unchanged()) {
+                currentCipher.reset();
+                return fail(TJobOutcome::InputChanged, InputChangedText(input.Path(), "decrypted"),
+                            TMessageKind::Error);
+            }
+            // The CRC-32 of the restored bytes was taken while they were written: a mismatch
+            // is known before the output is claimed, so it never replaces a good file.
+            crcMatches = !CurrentHeader.HasCrc || outputFile->WrittenCrc32() == CurrentHeader.Crc32;
+            if (!crcMatches && pass + 1 < passCount)
+                continue;
+            input.Close();
+            // Read back from the disk before the name is claimed: the file under the name
+            // is then the one that was written.
+            if (crcMatches && testWanted) {
+                const std::optional<uint32_t> storedCrc =
+                    CurrentHeader.HasCrc ? std::optional<uint32_t>(CurrentHeader.Crc32)
+                                         : std::nullopt;
+                test = TestRestoredFile(host, options, *outputFile, outputFile->WrittenDigest(),
+                                        storedCrc);
+                tested = test.End == TTestEnd::Passed;
+                if (test.End == TTestEnd::Stopped)
+                    end = TLoopEnd::Stopped;
+            }
+            if (confirmable && crcMatches && test.End == TTestEnd::Passed &&
+                end == TLoopEnd::Finished)
+                outputFile->Commit();
+            break;
         }
     } catch (const ENameTaken&) {
         currentCipher.reset();
@@ -174,12 +255,12 @@ TJobResult RunDecryptFrame(TJobHost& host, const TJobOptions& options, TJobInput
 
     if (passwordRefused) {
         host.RefusedDisplay(LineDecryptFailed + inputText);
-        outputFile.Discard(); // still empty
+        outputFile->Discard(); // still empty
         host.ShowMessage(TMessageKind::Information, texts.InvalidPassword);
         return JobResult(TJobOutcome::InvalidPassword, output);
     }
     if (end == TLoopEnd::Stopped) {
-        outputFile.Discard(&host, options.SecureWipe);
+        outputFile->Discard(&host, options.SecureWipe);
         host.ClearPassword();
         host.StoppedDisplay(LineDecryptStopped + inputText);
         return JobResult(TJobOutcome::Stopped, output);
@@ -188,10 +269,19 @@ TJobResult RunDecryptFrame(TJobHost& host, const TJobOptions& options, TJobInput
         // Known wrong, and kept for what can still be saved from it, never under the real name.
         std::filesystem::path kept;
         std::string message = TextInvalidCrc;
+        if (passCount > 1) {
+            message += "\nThe password was tried as";
+            for (size_t pass = 0; pass < passCount; ++pass)
+                message += (pass == 0               ? " "
+                            : pass + 1 == passCount ? " and as "
+                                                    : ", as ") +
+                           ReadingName(candidates[pass]);
+            message += "; none gave the stored CRC-32. The last one is kept.";
+        }
         try {
-            kept = outputFile.CommitBeside(CrcMismatchSuffix);
+            kept = outputFile->CommitBeside(CrcMismatchSuffix);
         } catch (const platform::Exception& e) {
-            outputFile.Discard(&host, options.SecureWipe);
+            outputFile->Discard(&host, options.SecureWipe);
             message += std::string("\n") + e.what();
         }
         if (!kept.empty() && kept != output)
@@ -216,10 +306,15 @@ TJobResult RunDecryptFrame(TJobHost& host, const TJobOptions& options, TJobInput
     result.Verified = confirmable;
     result.Unconfirmed = !confirmable;
     result.Tested = tested;
+    result.NameCodePage = name.Page;
+    result.NameCodePageGuessed = name.Guessed;
+    // Said only where something proved the reading: a check value or the CRC-32.
+    if (checked || CurrentHeader.HasCrc)
+        result.PasswordCodePage = candidates[chosen].MatchedCodePages();
     CurrentHeader.Clear();
     if (!confirmable) {
         try {
-            result.OutputPath = ClaimFreeNameOrBeside(outputFile, target, UnconfirmedSuffix);
+            result.OutputPath = ClaimFreeNameOrBeside(*outputFile, target, UnconfirmedSuffix);
         } catch (const ENameTaken&) {
             return fail(TJobOutcome::OutputTaken, OutputTakenText(output, input.Path()),
                         TMessageKind::Error);
@@ -253,7 +348,11 @@ TJobResult RunDecryptFrame(TJobHost& host, const TJobOptions& options, TJobInput
         }
     }
     host.ClearPassword();
-    host.FinishedDisplay(LineDecryptOk + inputText, true);
+    host.FinishedDisplay(LineDecryptOk + inputText +
+                             (result.PasswordCodePage.empty()
+                                  ? std::string()
+                                  : " (" + texts.PasswordMatchedAs + result.PasswordCodePage + ")"),
+                         true);
     return result;
 }
 

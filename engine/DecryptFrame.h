@@ -29,6 +29,9 @@ struct TDecryptBody
     int64_t PlainSize = 0;
     // Runs the step loop: the body's cipher bytes through cipher into output.
     std::function<TLoopEnd(cipher::TMV_blockcipher& cipher, TJobOutput& output)> Run;
+    // Puts the body back at its first byte for another pass with another reading of the password;
+    // empty when the body cannot be read twice.
+    std::function<void()> Rewind;
 };
 
 // Where a decryption writes: the stored name inside a directory, or a path the user named.
@@ -44,9 +47,11 @@ struct TDecryptDestination
 };
 
 // Restores the body of the container in input (CurrentHeader holds its checked header) at the
-// destination, under safeName when it is a directory.
+// destination; when that is a directory, under storedName (the stored name's last element, as
+// SafeFileName leaves it) read as text in the code page the password's matching reading gives
+// (engine/TextCodec.h).
 TJobResult RunDecryptFrame(TJobHost& host, const TJobOptions& options, TJobInput& input,
-                           const TDecryptDestination& destination, const std::string& safeName,
+                           const TDecryptDestination& destination, const std::string& storedName,
                            const TDecryptBody& body);
 
 // Opens the container file of a decryption into input: a result when it cannot be (missing, not

@@ -22,7 +22,7 @@ namespace {
 
 std::unique_ptr<cipher::TMV_blockcipher> Prepare(TJobHost& host,
                                                  std::unique_ptr<cipher::TMV_blockcipher> cipher,
-                                                 int modeIndex,
+                                                 int modeIndex, std::string_view passwordBytes,
                                                  cipher::TMV_blockcipher* twin = nullptr)
 {
     if (!cipher)
@@ -35,16 +35,9 @@ std::unique_ptr<cipher::TMV_blockcipher> Prepare(TJobHost& host,
         twin->CipherMode = cipher->CipherMode;
         twin->WipeKey();
     }
-    std::string password = host.Password();
-    try {
-        cipher->SetPassword(password);
-        if (twin)
-            twin->SetPassword(password);
-    } catch (...) {
-        cipher::SecureFill(password.data(), password.size(), 0);
-        throw;
-    }
-    cipher::SecureFill(password.data(), password.size(), 0);
+    cipher->SetPassword(passwordBytes);
+    if (twin)
+        twin->SetPassword(passwordBytes);
     return cipher;
 }
 
@@ -52,20 +45,29 @@ std::unique_ptr<cipher::TMV_blockcipher> Prepare(TJobHost& host,
 
 std::unique_ptr<cipher::TMV_blockcipher>
 CreateJobCipherByIndex(TJobHost& host, int algorithmIndex, int modeIndex,
+                       std::string_view passwordBytes,
                        std::unique_ptr<cipher::TMV_blockcipher>* twin)
 {
     if (!twin)
-        return Prepare(host, cipher::CreateCipher(algorithmIndex), modeIndex);
+        return Prepare(host, cipher::CreateCipher(algorithmIndex), modeIndex, passwordBytes);
     std::unique_ptr<cipher::TMV_blockcipher> second = cipher::CreateCipher(algorithmIndex);
-    auto first = Prepare(host, cipher::CreateCipher(algorithmIndex), modeIndex, second.get());
+    auto first =
+        Prepare(host, cipher::CreateCipher(algorithmIndex), modeIndex, passwordBytes, second.get());
     *twin = std::move(second);
     return first;
 }
 
-std::unique_ptr<cipher::TMV_blockcipher> CreateJobCipherById(TJobHost& host, int cipherId,
-                                                             int modeIndex)
+std::unique_ptr<cipher::TMV_blockcipher>
+CreateJobCipherById(TJobHost& host, int cipherId, int modeIndex, std::string_view passwordBytes)
 {
-    return Prepare(host, cipher::CreateCipherById(cipherId), modeIndex);
+    return Prepare(host, cipher::CreateCipherById(cipherId), modeIndex, passwordBytes);
+}
+
+TTypedPassword::TTypedPassword(TJobHost& host) : text(host.Password()) {}
+
+TTypedPassword::~TTypedPassword()
+{
+    cipher::SecureFill(text.data(), text.size(), 0);
 }
 
 TLoopEnd RunChunkLoop(TJobHost& host, const std::string& speedCaption, const std::string& rateText,

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace mv::engine {
 
@@ -30,15 +31,30 @@ private:
 };
 
 // CurrentCipher of a job: created from the algorithm index (encrypting) or the stored id
-// (decrypting), set to its mode and keyed from the host's password, whose copy is wiped. An index,
-// id or mode outside the lists goes to the host's internal error.
-// twin, when given, receives a second cipher of the same kind and mode keyed from the same
-// reading of the password: the test of a container decrypts it with a cipher of its own.
+// (decrypting), set to its mode and keyed from passwordBytes, one reading of the typed password
+// (engine/TextCodec.h). An index, id or mode outside the lists goes to the host's internal error.
+// twin, when given, receives a second cipher of the same kind and mode keyed from the same bytes:
+// the test of a container decrypts it with a cipher of its own.
 std::unique_ptr<cipher::TMV_blockcipher>
 CreateJobCipherByIndex(TJobHost& host, int algorithmIndex, int modeIndex,
+                       std::string_view passwordBytes,
                        std::unique_ptr<cipher::TMV_blockcipher>* twin = nullptr);
-std::unique_ptr<cipher::TMV_blockcipher> CreateJobCipherById(TJobHost& host, int cipherId,
-                                                             int modeIndex);
+std::unique_ptr<cipher::TMV_blockcipher>
+CreateJobCipherById(TJobHost& host, int cipherId, int modeIndex, std::string_view passwordBytes);
+
+// The host's password, read once for a job and wiped when the job is done with it.
+class TTypedPassword
+{
+public:
+    explicit TTypedPassword(TJobHost& host);
+    ~TTypedPassword();
+    TTypedPassword(const TTypedPassword&) = delete;
+    TTypedPassword& operator=(const TTypedPassword&) = delete;
+    const std::string& Text() const { return text; }
+
+private:
+    std::string text;
+};
 
 enum class TLoopEnd
 {

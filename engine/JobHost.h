@@ -72,6 +72,9 @@ struct TJobTexts
     std::string NotConfirmedKeptAs = "The decrypted file is beside it: ";
     // Added when a wipe of the container was asked; the container's path follows.
     std::string NotConfirmedNotWiped = "The container was not wiped: ";
+    // Added once to the job line of a decryption that the typed password opened as the bytes of
+    // an 8-bit code page (the Windows program's); the code page follows ("1250").
+    std::string PasswordMatchedAs = "password matched as code page ";
     std::string EncryptionSpeed = "Encryption speed : ";
     std::string DecryptionSpeed = "Decryption speed : ";
     std::string ElapsedTime = "Elapsed time : ";
@@ -121,6 +124,10 @@ public:
     // Refused display (FAILED lines): add jobLine, idle task text, progress 0,
     // SetControlsEnabled(true). Also used when the display was never begun (a bad mark).
     virtual void RefusedDisplay(const std::string& jobLine) = 0;
+    // A decryption starts another pass over the body with another reading of the password (a
+    // container without a check value whose CRC-32 did not match): note says which. The status
+    // page shows it as the task; a terminal prints it.
+    virtual void PassNote(const std::string& note) { (void)note; }
 
     // ---- Message boxes -------------------------------------------------------------------------
     virtual void ShowMessage(TMessageKind kind, const std::string& text,

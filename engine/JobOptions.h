@@ -2,6 +2,8 @@
 // passes its one set to every job; the terminal tool builds one from its command line.
 #pragma once
 
+#include "engine/TextCodec.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -36,6 +38,10 @@ struct TJobOptions
     // The name stored in a new container instead of the input's own last element (standard input
     // has none); empty: the input's.
     std::string StoredName;
+    // The code page a stored 8-bit name is read in when nothing in the container tells (an ASCII
+    // password, or one whose bytes both code pages share): the user's "Code page of old
+    // containers".
+    TCodePage OldCodePage = TCodePage::Cp1252;
 };
 
 } // namespace mv::engine

@@ -12,6 +12,7 @@
 
 #include "engine/JobHost.h"
 #include "engine/JobOptions.h"
+#include "engine/TextCodec.h"
 #include "platform/FileStream.h"
 #include "platform/FileSystem.h"
 
@@ -111,6 +112,14 @@ struct TJobResult
     bool WipeFailed = false;
     // The system's reason behind an InputUnopenable, OutputUncreatable or IoFailed outcome.
     std::string Detail;
+    // Decryption: the typed password opened the container as the bytes of an 8-bit code page,
+    // "1250" (or "1250 or 1252" when both give them); empty when its own UTF-8 bytes (or an ASCII
+    // password) did. The job line says so.
+    std::string PasswordCodePage;
+    // Decryption: the code page the stored name was read in, and whether nothing in the
+    // container told it (the OldCodePage option decided).
+    TCodePage NameCodePage = TCodePage::Utf8;
+    bool NameCodePageGuessed = false;
 };
 
 // A result of outcome, for output, with the reason behind it.

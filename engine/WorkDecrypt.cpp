@@ -92,6 +92,7 @@ TJobResult DecryptPlainTo(TJobHost& host, const TJobOptions& options,
                 return TLoopStep{n, n != wanted, {}};
             });
     };
+    body.Rewind = [&] { container->Seek(HeaderSize, platform::TSeekOrigin::Begin); };
     return RunDecryptFrame(host, options, inputFile, destination, *safeName, body);
 }
 

@@ -9,6 +9,7 @@
 #include "engine/JobFrame.h"
 #include "engine/OutputFraming.h"
 #include "engine/OutputTest.h"
+#include "engine/TextCodec.h"
 #include "engine/Work.h"
 #include "platform/FileSystem.h"
 
@@ -119,8 +120,16 @@ TJobResult EncryptWithFrame(TJobHost& host, const TJobOptions& options,
     CurrentHeader.CipherId = options.AlgorithmIndex < cipher::AlgorithmCount
                                  ? cipher::AlgorithmIds[options.AlgorithmIndex]
                                  : 0;
-    CurrentHeader.FileName = StoredFileName(
-        options.StoredName.empty() ? input : std::filesystem::path(options.StoredName));
+    // The password and the name in the bytes the Windows program reads them in (one encoding for
+    // both, engine/TextCodec.h).
+    const TTypedPassword typed(host);
+    const TContainerText text = TextForContainer(
+        typed.Text(),
+        (options.StoredName.empty() ? input : std::filesystem::path(options.StoredName))
+            .filename()
+            .string(),
+        MaxFileNameLength);
+    CurrentHeader.FileName = text.Name;
     CurrentHeader.CheckValue1 = CurrentHeader.CheckValue2 = NewCheckValue();
     CurrentHeader.ModeIndex = options.CipherModeIndex;
     CurrentHeader.HasCrc = options.IncludeCRC;
@@ -155,7 +164,7 @@ TJobResult EncryptWithFrame(TJobHost& host, const TJobOptions& options,
             framing.WriteLeading(outputFile);
         currentCipher =
             CreateJobCipherByIndex(host, options.AlgorithmIndex, options.CipherModeIndex,
-                                   testWanted ? &testCipher : nullptr);
+                                   text.Password, testWanted ? &testCipher : nullptr);
         if (CurrentHeader.HasPasswordCheck) {
             auto check = CurrentHeader.CheckBytes();
             currentCipher->EncryptBuffer(check.data(), check.data(), 8);

@@ -87,27 +87,32 @@ void TQtWindow::BuildToolsPage(QWidget* page)
 
 void TQtWindow::BuildOptionsPage(QWidget* page)
 {
+    // Three rows of lists, then the program's options: the rows are 22 pixels apart so that both
+    // groups fit the page's height.
     auto* algorithm = MakeAs<QGroupBox>("GroupBox4", page);
-    algorithm->setGeometry(8, 0, 476, 70);
-    Make("Label1", algorithm)->setGeometry(10, 21, 140, 20);
-    Make("edtAlgorithm", algorithm)->setGeometry(152, 20, 314, 21);
-    Make("Label12", algorithm)->setGeometry(10, 45, 140, 20);
-    Make("edtCipherMode", algorithm)->setGeometry(152, 44, 314, 21);
+    algorithm->setGeometry(8, 0, 476, 86);
+    Make("Label1", algorithm)->setGeometry(10, 17, 140, 20);
+    Make("edtAlgorithm", algorithm)->setGeometry(152, 16, 314, 21);
+    Make("Label12", algorithm)->setGeometry(10, 39, 140, 20);
+    Make("edtCipherMode", algorithm)->setGeometry(152, 38, 314, 21);
+    // The longest caption of the three: its list starts further right.
+    Make("Label13", algorithm)->setGeometry(10, 61, 180, 20);
+    Make("edtCodePage", algorithm)->setGeometry(192, 60, 274, 21);
 
     auto* program = MakeAs<QGroupBox>("GroupBox5", page);
-    program->setGeometry(8, 74, 476, 151);
-    Make("Label7", program)->setGeometry(10, 21, 140, 20);
-    Make("edtLanguage", program)->setGeometry(152, 20, 126, 21);
-    Make("btnUpdate", program)->setGeometry(290, 19, 176, 23);
-    int top = 46;
+    program->setGeometry(8, 88, 476, 138);
+    Make("Label7", program)->setGeometry(10, 17, 140, 20);
+    Make("edtLanguage", program)->setGeometry(152, 16, 126, 21);
+    Make("btnUpdate", program)->setGeometry(290, 15, 176, 23);
+    int top = 40;
     for (const char* name : {"chkAssociate", "chkShowHint", "chk3PassWipe"}) {
-        Make(name, program)->setGeometry(8, top, 458, 19);
-        top += 20;
+        Make(name, program)->setGeometry(8, top, 458, 18);
+        top += 18;
     }
-    Make("FlatRadioButton1", program)->setGeometry(10, 107, 170, 18);
-    Make("FlatRadioButton2", program)->setGeometry(190, 107, 200, 18);
-    Make("edtTempPath", program)->setGeometry(10, 126, 356, 20);
-    Make("btnTempPath", program)->setGeometry(374, 126, 92, 20);
+    Make("FlatRadioButton1", program)->setGeometry(10, 95, 170, 18);
+    Make("FlatRadioButton2", program)->setGeometry(190, 95, 200, 18);
+    Make("edtTempPath", program)->setGeometry(10, 114, 356, 20);
+    Make("btnTempPath", program)->setGeometry(374, 114, 92, 20);
 }
 
 void TQtWindow::BuildAboutPage(QWidget* page)

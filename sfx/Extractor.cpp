@@ -78,8 +78,17 @@ int ShowInfo(TExtractorHost& host, const fs::path& self, const engine::TContaine
     }
     const engine::TContainerHeader& h = *header;
     const int64_t containerSize = range.End - range.Begin;
-    const std::optional<std::string> restoredName = engine::SafeFileName(h.FileName);
-    std::printf("name:            %s\n", Printable(h.FileName).c_str());
+    // Without the password nothing tells the code page of an 8-bit name: read as the decrypt job
+    // reads it when the password tells nothing.
+    const engine::TNameReading name =
+        engine::ReadStoredName(h.FileName, nullptr, engine::TJobOptions{}.OldCodePage);
+    const std::optional<std::string> restoredName =
+        engine::SafeFileName(h.FileName) ? engine::SafeFileName(name.Text) : std::nullopt;
+    std::printf("name:            %s\n", Printable(name.Text).c_str());
+    if (name.Guessed)
+        std::printf("name code page:  %s (assumed: an 8-bit name; the password may tell "
+                    "otherwise)\n",
+                    engine::CodePageName(name.Page).c_str());
     std::printf("restored as:     %s\n",
                 restoredName ? Printable(*restoredName).c_str() : "(refused: no usable name)");
     std::printf("cipher:          %s (id %d)\n",

@@ -107,6 +107,11 @@ void TExtractorHost::RefusedDisplay(const std::string& jobLine)
     FinishedDisplay(jobLine, false);
 }
 
+void TExtractorHost::PassNote(const std::string& note)
+{
+    ShowMessage(engine::TMessageKind::Information, "note: " + note, engine::TFocus::None);
+}
+
 void TExtractorHost::ShowMessage(engine::TMessageKind, const std::string& text, engine::TFocus)
 {
     // After an abandoned password prompt the job's refusal is a consequence, not news.

@@ -37,6 +37,7 @@ public:
     void FinishedDisplay(const std::string& jobLine, bool focusJobList) override;
     void StoppedDisplay(const std::string& jobLine) override;
     void RefusedDisplay(const std::string& jobLine) override;
+    void PassNote(const std::string& note) override;
 
     void ShowMessage(engine::TMessageKind kind, const std::string& text,
                      engine::TFocus focus) override;

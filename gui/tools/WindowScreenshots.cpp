@@ -1,9 +1,12 @@
 // Renders the window as a user sees it to PNG files, for looking at: every page in both
 // languages, the Status page during a job, the password dialog, a message box of each kind, the
 // confirmation box, the waiting window, the focus mark, drops and the algorithm list.
-// tools/screenshots runs it.
+// tools/screenshots runs it. Given a container and a file holding its password, it also decrypts
+// the container through the Decrypt page into a temporary directory and renders the job list
+// after it (status-after-decryption.png).
 //
-//   window_screenshots <directory>
+//   window_screenshots <directory> [<container> <password file>]
+#include "app/JobTable.h"
 #include "app/Languages.h"
 #include "app/MainForm.h"
 #include "app/PasswordQuery.h"
@@ -20,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 
 namespace {
 
@@ -59,6 +63,7 @@ app::TMainServices Services(const std::filesystem::path& directory)
         window.SetItems("lstTools", {"File checksum", "Password generator"});
     };
     services.ResidentBytes = [] { return std::optional<uint64_t>(24u * 1024 * 1024); };
+    services.Jobs = app::DefaultJobTable(directory);
     return services;
 }
 
@@ -199,6 +204,28 @@ int main(int argc, char** argv)
         GrabModal(code + QStringLiteral("-check-for-updates-portable"));
         window.ShowMessage(app::TMessageKind::Information,
                            app::UpdateText(static_cast<uint8_t>(language), MORVANE_VERSION, false));
+    }
+    if (argc >= 4) {
+        // A real decryption through the window, as a user starts it: the job list after it.
+        const std::filesystem::path restored = settings / "restored";
+        std::filesystem::create_directories(restored);
+        std::ifstream passwordFile(argv[3], std::ios::binary);
+        const std::string password((std::istreambuf_iterator<char>(passwordFile)),
+                                   std::istreambuf_iterator<char>());
+        window.Click("btnDecrypt");
+        window.SetText("edtDecInput", argv[2]);
+        window.SetText("edtDecOutput", restored.string() + "/");
+        window.SetText("edtPassword", password);
+        // As the Browse button leaves them.
+        variabile.DecInputFile = argv[2];
+        variabile.DecOutputPath = restored.string() + "/";
+        // Any box the job shows is rendered too, and closed, so the run ends.
+        GrabModal(QStringLiteral("decryption-message"));
+        window.Click("btnStart");
+        QCoreApplication::processEvents();
+        Save(&window, QStringLiteral("status-after-decryption"));
+        for (const auto& entry : std::filesystem::directory_iterator(restored))
+            std::printf("restored: %s\n", entry.path().filename().string().c_str());
     }
     std::filesystem::remove_all(settings);
     return 0;

@@ -236,6 +236,8 @@ TEST(CliArguments, EveryOptionBelongsToItsCommands)
             return "rc2";
         if (name == "-m" || name == "--mode")
             return "ofb";
+        if (name == "--codepage")
+            return "1250";
         return "value";
     };
     for (const TCommandSpec& command : CommandSpecs()) {

@@ -679,3 +679,53 @@ TEST_F(CliJobs, SelfTestAndHelp)
 
 } // namespace
 } // namespace mv::test
+
+namespace mv::test {
+namespace {
+
+// The Windows program's containers: the password typed as UTF-8 opens them, the job line says
+// which code page matched, info reads the 8-bit name in the code page of --codepage.
+TEST_F(CliJobs, ContainersOfTheWindowsProgramOpenWithTheTypedPassword)
+{
+    const std::string golden = DataPath("golden/cp1250-twofish-cbc-plain.mvx").string();
+    WriteFile(dir / "typed", "cuv\xC3\xA2nt \xC8\x99i \xC8\x9B"
+                             "ar\xC4\x83\n"); // comma below
+    const TRunResult opened =
+        Run({"decrypt", "--password-file", dir / "typed", "-d", dir / "", golden});
+    EXPECT_EQ(opened.status, 0) << opened.err;
+    EXPECT_EQ(opened.out, "Decryption OK >> " + golden + " (password matched as code page 1250)\n");
+    const fs::path restored = dir / "raport_\xC5\x9F"
+                                    "edin\xC5\xA3\xC4\x83.txt";
+    EXPECT_EQ(ReadFile(restored), ReadFile(DataPath("golden/text.txt")));
+
+    const TRunResult wrong =
+        Run({"decrypt", "--password-file", dir / "wrong", "-f", "-d", dir / "", golden});
+    EXPECT_EQ(wrong.status, 4) << wrong.err;
+
+    const struct
+    {
+        std::vector<std::string> options;
+        std::string nameLine;
+    } infos[] = {
+        {{},
+         "name:            raport_\xC2\xBA"
+         "edin\xC3\xBE\xC3\xA3.txt\nname code page:  1252"},
+        {{"--codepage", "1250"},
+         "name:            raport_\xC5\x9F"
+         "edin\xC5\xA3\xC4\x83.txt\nname code page:  1250"},
+    };
+    for (const auto& info : infos) {
+        std::vector<std::string> args = {"info"};
+        args.insert(args.end(), info.options.begin(), info.options.end());
+        args.push_back(golden);
+        const TRunResult shown = Run(args);
+        EXPECT_EQ(shown.status, 0) << shown.err;
+        EXPECT_EQ(shown.out.rfind(info.nameLine, 0), 0u) << shown.out;
+    }
+    const TRunResult bad = Run({"info", "--codepage", "437", golden});
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.err.find("--codepage: unknown code page \"437\""), std::string::npos) << bad.err;
+}
+
+} // namespace
+} // namespace mv::test

@@ -270,10 +270,13 @@ TEST_F(CliSeveralFiles, NamesThatWouldSteerATerminalAreEscaped)
 
     const TRunResult i = Run({"info", hostile + ".mvx", c1 + ".mvx"});
     EXPECT_EQ(i.status, 0) << i.err;
+    // The é of the name went into the container as its code page 1252 byte, which info reads back
+    // in the code page it assumes and says so.
     EXPECT_NE(i.out.find("file:            " + shown + ".mvx\nname:            " + shown +
-                         "\nrestored as:     nothing"),
+                         "\nname code page:  1252 (assumed"),
               std::string::npos)
         << i.out;
+    EXPECT_NE(i.out.find("\nrestored as:     nothing"), std::string::npos) << i.out;
     EXPECT_NE(i.out.find("name:            " + c1Shown + "\ncipher:"), std::string::npos) << i.out;
     for (const TRunResult* r : {&e, &again, &d, &d1, &i}) {
         for (const std::string* text : {&r->out, &r->err}) {

@@ -70,6 +70,7 @@ public:
     void FinishedDisplay(const std::string& jobLine, bool focusJobList) override;
     void StoppedDisplay(const std::string& jobLine) override;
     void RefusedDisplay(const std::string& jobLine) override;
+    void PassNote(const std::string& note) override { Events.push_back("Pass:" + note); }
     void ShowMessage(engine::TMessageKind kind, const std::string& text,
                      engine::TFocus focus) override;
     engine::TAnswer Confirm(const std::string& text) override;
