@@ -35,7 +35,8 @@ build: configure
 	cmake --build $(BUILD) -j$(JOBS)
 
 # The fuzz targets under the sanitizers (the seed corpora replayed, then a minute of fuzzing per
-# target; the fuzzer's own lines go to a log, shown whole on a finding), then the test suite.
+# target; the fuzzer's own lines go to a log, shown whole on a finding), the threaded units'
+# tests under ThreadSanitizer, then the test suite.
 FUZZ_SECONDS ?= 60
 
 test: build
@@ -43,6 +44,10 @@ test: build
 	@FUZZ_BUILD=$(BUILD)-fuzz JOBS=$(JOBS) ./fuzz/run $(FUZZ_SECONDS) >$(BUILD)/fuzz.log 2>&1 || \
 	  { tail -n 80 $(BUILD)/fuzz.log; echo "fuzzing FAILED (log: $(BUILD)/fuzz.log)"; exit 1; }
 	@grep -E '^(== |stat::number_of_executed_units|stat::average_exec_per_sec)' $(BUILD)/fuzz.log
+	@echo "thread checks: the threaded units' tests under ThreadSanitizer (log: $(BUILD)/thread-check.log)"
+	@TSAN_BUILD=$(BUILD)-tsan JOBS=$(JOBS) ./tools/thread-check >$(BUILD)/thread-check.log 2>&1 || \
+	  { tail -n 80 $(BUILD)/thread-check.log; echo "thread checks FAILED (log: $(BUILD)/thread-check.log)"; exit 1; }
+	@grep -E 'tests passed' $(BUILD)/thread-check.log
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
 
 run: build
