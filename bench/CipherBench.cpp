@@ -148,6 +148,20 @@ void Theirs(benchmark::State& state, int index, int mode, bool encrypting)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * total));
 }
 
+// SHA-1 of the password alone: the part of a guess that published figures for graphics cards
+// time, so the two can be set side by side.
+void PasswordDigest(benchmark::State& state)
+{
+    uint8_t digest[20];
+    TMV_sha1 hash;
+    for (auto _ : state) {
+        hash.Start();
+        hash.AddString(Password);
+        hash.Finish(digest);
+        benchmark::DoNotOptimize(digest);
+    }
+}
+
 void SetPassword(benchmark::State& state, int index)
 {
     auto cipher = CreateCipher(index);
@@ -207,9 +221,10 @@ int main(int argc, char** argv)
                                                  encrypting, true);
             }
         }
-        benchmark::RegisterBenchmark(
-            (std::string("SetPassword/") + CipherNames[index]).c_str(), SetPassword, index);
+        benchmark::RegisterBenchmark((std::string("SetPassword/") + CipherNames[index]).c_str(),
+                                     SetPassword, index);
     }
+    benchmark::RegisterBenchmark("PasswordDigest/Sha1", PasswordDigest);
     benchmark::Initialize(&argc, argv);
     TRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
