@@ -221,6 +221,11 @@ int RunEncrypt(const TCliArguments& arguments)
             return ExitFailure;
         }
         host.SetPassword(password);
+        if (!arguments.quiet)
+            if (const std::string warning =
+                    WeakPasswordWarning(password.Text(), arguments.algorithmIndex);
+                !warning.empty())
+                ShowError(warning);
     }
     engine::TJobOptions options = JobOptionsOf(arguments);
     if (plan.crcLeftOut) {

@@ -34,4 +34,10 @@ bool ReadPasswordFile(const std::string& path, TSecretText& password, std::strin
 bool ObtainPassword(const std::string& passwordFile, bool confirm, TSecretText& password,
                     std::string& error);
 
+// For an encryption: the warning line about a password that an attacker with graphics cards
+// guesses within the century against the key setup of the cipher at algorithmIndex, empty for a
+// stronger one. A warning, never a refusal: a weak password may be needed to match an old
+// container.
+std::string WeakPasswordWarning(const std::string& password, int algorithmIndex);
+
 } // namespace mv::cli

@@ -39,6 +39,8 @@ protected:
     {
         WriteFile(dir / "pw", "correct horse\n");
         WriteFile(dir / "wrong", "battery staple\n");
+        // A password no warning is given for, where a test wants stderr for itself.
+        WriteFile(dir / "strong", "xK9#mQ2$vL7pZ4wR and four more words\n");
     }
 
     TRunResult Run(std::vector<std::string> args) { return RunCli(std::move(args), dir / ""); }
@@ -170,7 +172,7 @@ TEST_F(CliJobs, ADeviceOutputIsWrittenThroughWithoutAQuestion)
 {
     WriteFile(dir / "in.txt", "to nowhere");
     const TRunResult r =
-        Run({"encrypt", "--password-file", dir / "pw", "-o", "/dev/null", dir / "in.txt"});
+        Run({"encrypt", "--password-file", dir / "strong", "-o", "/dev/null", dir / "in.txt"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(ReadFile(dir / "in.txt"), "to nowhere");
@@ -181,14 +183,14 @@ TEST_F(CliJobs, MessagesAreOneLineNamingTheFile)
 {
     ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
     WriteFile(dir / "in.txt", "x");
-    const TRunResult fifo = Run({"encrypt", "--password-file", dir / "pw", dir / "fifo"});
+    const TRunResult fifo = Run({"encrypt", "--password-file", dir / "strong", dir / "fifo"});
     EXPECT_EQ(fifo.status, 1);
     EXPECT_EQ(fifo.err.rfind(
                   "morvane-cli: " + (dir / "fifo").string() + ": Unable to open input file: ", 0),
               0u)
         << fifo.err;
-    const TRunResult output = Run(
-        {"encrypt", "--password-file", dir / "pw", "-o", dir / "no/such/x.mvx", dir / "in.txt"});
+    const TRunResult output = Run({"encrypt", "--password-file", dir / "strong", "-o",
+                                   dir / "no/such/x.mvx", dir / "in.txt"});
     EXPECT_EQ(output.status, 1);
     EXPECT_EQ(output.err.rfind("morvane-cli: " + (dir / "no/such/x.mvx").string() +
                                    ": Unable to create output file: ",
@@ -651,7 +653,7 @@ TEST_F(CliJobs, WipeCommand)
     WriteFile(dir / "secret", Sample(40000, 1));
     TRunResult w = Run({"wipe", "--secure-wipe", dir / "secret"});
     EXPECT_EQ(w.status, 0) << w.err;
-    EXPECT_EQ(CountEntries(dir.Path()), 2u); // the two password files only
+    EXPECT_EQ(CountEntries(dir.Path()), 3u); // the three password files only
 
     // A link is refused: wiping it would overwrite the file it points to.
     WriteFile(dir / "target", "stay");
@@ -661,6 +663,34 @@ TEST_F(CliJobs, WipeCommand)
     EXPECT_EQ(ReadFile(dir / "target"), "stay");
     EXPECT_TRUE(Exists(dir / "link"));
     EXPECT_EQ(Run({"wipe", dir / "none"}).status, 1);
+}
+
+// Below "Fair" an encryption says so in one line on stderr, and still encrypts; -q silences it,
+// and a strong password gets none. Decrypting never judges the password.
+TEST_F(CliJobs, WeakPasswordWarning)
+{
+    WriteFile(dir / "weak", "summer2024\n");
+    WriteFile(dir / "plain", "data");
+    const std::string warning = "morvane-cli: warning: weak password: Very weak";
+    TRunResult weak = Run({"encrypt", "--password-file", dir / "weak", dir / "plain"});
+    EXPECT_EQ(weak.status, 0) << weak.err;
+    EXPECT_EQ(weak.err.find(warning), 0u) << weak.err;
+    EXPECT_EQ(std::count(weak.err.begin(), weak.err.end(), '\n'), 1) << weak.err;
+    EXPECT_TRUE(Exists(dir / "plain.mvx"));
+
+    TRunResult quiet =
+        Run({"encrypt", "-q", "--force", "--password-file", dir / "weak", dir / "plain"});
+    EXPECT_EQ(quiet.status, 0) << quiet.err;
+    EXPECT_EQ(quiet.err, "");
+
+    TRunResult strong =
+        Run({"encrypt", "--force", "--password-file", dir / "strong", dir / "plain"});
+    EXPECT_EQ(strong.status, 0) << strong.err;
+    EXPECT_EQ(strong.err, "");
+
+    TRunResult decrypt = Run(
+        {"decrypt", "--force", "--password-file", dir / "weak", "-d", dir / "", dir / "plain.mvx"});
+    EXPECT_EQ(decrypt.err.find("weak password"), std::string::npos) << decrypt.err;
 }
 
 TEST_F(CliJobs, SelfTestAndHelp)
