@@ -2,6 +2,7 @@
 // cell of its font so that the dialog scales with the font the desktop gives it.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace mv::app {
@@ -40,6 +41,7 @@ struct TPasswordDialogLayout
     TRect Ok;
     TRect Cancel;
     int MaxLength = 255; // characters the edit field accepts
+    TRect Strength;      // the strength row under the field; Height 0: none
 };
 
 // Everything a window implementation needs to build and run the dialog.
@@ -49,6 +51,9 @@ struct TPasswordDialog
     std::string Prompt;
     std::string Value; // the field's initial text, all of it selected
     TPasswordDialogLayout Layout;
+    // The text of the strength row for what the field holds, asked at every change; empty: the
+    // dialog has no such row.
+    std::function<std::string(const std::string&)> Strength;
 };
 
 } // namespace mv::app

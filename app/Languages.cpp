@@ -118,12 +118,14 @@ const TRow Captions[] = {
      "(c) Dezvoltatorii Morvane. Gratuit, fara nicio garantie."},
     {{"lblCoding"}, "Written by the Morvane developers", "Scris de dezvoltatorii Morvane"},
     {{"lblDisclaimer"},
-     "A forgotten password cannot be recovered, and a wiped file cannot be restored. The "
-     "password check and the CRC-32 stored in a container only tell a wrong password or a "
-     "damaged file; they do not protect the contents. Keep copies of what matters.",
-     "O parola uitata nu poate fi recuperata, iar un fisier sters nu mai poate fi refacut. "
-     "Verificarea parolei si CRC-ul din container arata doar o parola gresita sau un fisier "
-     "deteriorat; ele nu protejeaza continutul. Pastrati copii ale fisierelor importante."},
+     "A forgotten password cannot be recovered. The password check and the CRC-32 only tell a "
+     "wrong password or a damaged file. The password is the whole protection: the row above "
+     "its field says how long it holds. On an SSD or btrfs a wipe may not reach older copies; "
+     "the job list says what each wipe did. Keep copies of what matters.",
+     "O parola uitata nu poate fi recuperata. Verificarea parolei si CRC-ul arata doar o parola "
+     "gresita sau un fisier deteriorat. Parola este toata protectia: randul de deasupra "
+     "campului spune cat rezista. Pe un SSD sau btrfs stergerea poate lasa copii vechi; lista "
+     "de sarcini spune ce a facut. Pastrati copii ale fisierelor importante."},
 };
 
 const TRow Hints[] = {
@@ -183,9 +185,22 @@ const TRow Hints[] = {
      "Salveaza CRC32 al fisierului original, necriptat, asa ca fisierul decriptat este" + Crlf +
          "verificat si o parola gresita sau un container deteriorat sunt descoperite. Cine" + Crlf +
          "citeste containerul il poate compara cu CRC32 al unui fisier banuit ca e inauntru."},
-    {{"chk3PassWipe"}, "If you select this, wiped files cannot be recovered!",
-     "Stergerea fisierelor se realizeaza folosind un algoritm foarte sigur." + Crlf +
-         "FISIERELE STERSE NU MAI POT FI RECUPERATE!"},
+    {{"chk3PassWipe"},
+     "Overwrites a wiped file three times instead of once. That helps only where the overwrite" +
+         Crlf + "reaches the file's own blocks: a rotating disk with an ordinary file system." +
+         Crlf + "On an SSD, a copy-on-write file system (btrfs), a shared or network file the" +
+         Crlf + "old data may stay elsewhere whatever the passes; the job list says which.",
+     "Suprascrie fisierul sters de trei ori in loc de o data. Ajuta doar unde suprascrierea" +
+         Crlf + "ajunge la blocurile fisierului: un disc rotativ cu un sistem de fisiere obisnuit." +
+         Crlf + "Pe un SSD, un sistem copy-on-write (btrfs), un fisier partajat sau de retea" + Crlf +
+         "datele vechi pot ramane in alta parte oricati pasi ar fi; lista de sarcini spune."},
+    {{"lblStrength"},
+     "How long an attacker with eight graphics cards needs to guess this password (zxcvbn's" +
+         Crlf + "estimate) with the chosen algorithm. The key is one SHA-1 of the password, so" +
+         Crlf + "the password is the whole protection: a passphrase of several words is best.",
+     "Cat ii trebuie unui atacator cu opt placi grafice sa ghiceasca parola (estimare" + Crlf +
+         "zxcvbn) cu algoritmul ales. Cheia este un singur SHA-1 al parolei, asa ca parola" + Crlf +
+         "este toata protectia: o fraza din mai multe cuvinte este cea mai buna."},
 };
 
 // The keyboard shortcuts (Alt with the letter), English then Romanian. No two controls shown at

@@ -33,6 +33,8 @@ constexpr std::array Controls = {
     TControlSpec{"lblTopCaption", K::Label, NoPage, nullptr, true, false},
     TControlSpec{"GroupBox1", K::GroupBox, NoPage, nullptr, true, false},
     TControlSpec{"edtPassword", K::PasswordEdit, NoPage, "", true, false},
+    // What the typed password is worth, on the Encrypt page only.
+    TControlSpec{"lblStrength", K::Label, NoPage, "", true, false},
     TControlSpec{"btnStart", K::Button, NoPage, nullptr, true, false},
     TControlSpec{"DownBar", K::Label, NoPage, "", true, false},
     // Encrypt page.

@@ -77,6 +77,7 @@ const std::map<std::string_view, THandler>& ChangeHandlers()
         {"edtEncInput", &TMainForm::edtEncInputChange},
         {"edtDecInput", &TMainForm::edtDecInputChange},
         {"edtDecOutput", &TMainForm::edtDecOutputChange},
+        {"edtPassword", &TMainForm::edtPasswordChange},
     };
     return handlers;
 }
@@ -105,6 +106,7 @@ void TMainForm::OnShow(const std::string& page)
 {
     if (auto it = ShowHandlers().find(page); it != ShowHandlers().end())
         (this->*it->second)();
+    UpdatePasswordStrength();
     if (services_.PageShown)
         services_.PageShown(page);
 }

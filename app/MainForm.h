@@ -119,6 +119,11 @@ public:
 
     // ---- Start ---------------------------------------------------------------------------------
     void btnStartClick();
+    // lblStrength follows the password as it is typed, and the page: on the Encrypt page the
+    // level and the time an attacker needs against the chosen cipher; elsewhere nothing (the
+    // password to decrypt with is not chosen).
+    void edtPasswordChange();
+    void UpdatePasswordStrength();
 
     // ---- Choosers and the temporary directory --------------------------------------------------
     void btnEncInputClick();

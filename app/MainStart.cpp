@@ -1,6 +1,7 @@
 #include "app/MainControls.h"
 #include "app/MainForm.h"
 #include "app/PasswordQuery.h"
+#include "app/PasswordStrength.h"
 #include "cipher/BitOps.h"
 
 namespace mv::app {
@@ -65,8 +66,15 @@ void TMainForm::StartEncryption()
         return Refuse(TText::MsgNoPassword, "edtPassword");
 
     TWipedString retyped;
+    // The dialog shows what the retyped password is worth, as the field's row does.
+    const int algorithm = variabile_.AlgorithmIndex;
+    const uint8_t language = variabile_.CurrentLanguage;
+    auto strength = [algorithm, language](const std::string& typed) {
+        return typed.empty() ? std::string()
+                             : StrengthText(EstimateStrength(typed, algorithm), language);
+    };
     if (!PasswordQuery(window_, variabile_.Text(TText::ConfirmCaption),
-                       variabile_.Text(TText::ConfirmPrompt), retyped.Value))
+                       variabile_.Text(TText::ConfirmPrompt), retyped.Value, strength))
         return;
     if (retyped.Value != password.Value)
         return Refuse(TText::MsgPasswordMismatch, "edtPassword");

@@ -43,10 +43,26 @@ TPasswordDialogLayout PasswordDialogLayout(TCharSize cell)
     return layout;
 }
 
-bool PasswordQuery(TMainWindow& window, const std::string& caption, const std::string& prompt,
-                   std::string& value)
+TPasswordDialogLayout PasswordDialogLayoutWithStrength(TCharSize cell)
 {
-    TPasswordDialog dialog{caption, prompt, value, PasswordDialogLayout(AverageCharSize(window))};
+    auto v = [&](int eighths) { return MulDiv(eighths, cell.Y, 8); };
+    TPasswordDialogLayout layout = PasswordDialogLayout(cell);
+    // Eighths of Y: the field ends near 33, the row takes 35 to 45, the buttons 48 to 62.
+    constexpr int Shift = 7;
+    layout.Strength = {layout.PromptLeft, v(35), layout.Edit.Width, v(10)};
+    layout.Ok.Top = layout.Cancel.Top = v(41 + Shift);
+    layout.ClientHeight = v(63 + Shift);
+    return layout;
+}
+
+bool PasswordQuery(TMainWindow& window, const std::string& caption, const std::string& prompt,
+                   std::string& value, std::function<std::string(const std::string&)> strength)
+{
+    const TCharSize cell = AverageCharSize(window);
+    TPasswordDialog dialog{caption, prompt, value,
+                           strength ? PasswordDialogLayoutWithStrength(cell)
+                                    : PasswordDialogLayout(cell),
+                           std::move(strength)};
     std::optional<std::string> answer = window.RunPasswordDialog(dialog);
     if (!dialog.Value.empty())
         cipher::SecureFill(dialog.Value.data(), dialog.Value.size(), 0);

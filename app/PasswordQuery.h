@@ -21,10 +21,15 @@ TCharSize AverageCharSize(TMainWindow& window);
 // Horizontal values in quarters of X, vertical ones in eighths of Y, each one multiply and one
 // divide rounded to the nearest integer (halves away from zero).
 TPasswordDialogLayout PasswordDialogLayout(TCharSize cell);
+// The same with a row under the field that says what the typed password is worth: the buttons
+// and the bottom edge move down by the row's height.
+TPasswordDialogLayout PasswordDialogLayoutWithStrength(TCharSize cell);
 
 // Shows the dialog modally; true on OK with value := the field's text, false (value unchanged)
 // on Cancel or any other way of closing it.
+// strength: the text of the strength row for a typed text; none: no row.
 bool PasswordQuery(TMainWindow& window, const std::string& caption, const std::string& prompt,
-                   std::string& value);
+                   std::string& value,
+                   std::function<std::string(const std::string&)> strength = nullptr);
 
 } // namespace mv::app

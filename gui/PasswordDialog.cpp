@@ -2,6 +2,8 @@
 
 #include "gui/FlatStyle.h"
 
+#include "cipher/BitOps.h"
+
 #include <QDialog>
 #include <QGuiApplication>
 #include <QLabel>
@@ -58,6 +60,21 @@ std::optional<std::string> RunPasswordDialog(QWidget* parent, const app::TPasswo
     cancel->setAutoDefault(false);
     // Escape rejects the dialog, as Cancel does.
     QObject::connect(cancel, &QPushButton::clicked, &window, &QDialog::reject);
+
+    // What the typed password is worth, updated as it is typed.
+    if (dialog.Strength) {
+        auto* strength = new QLabel(&window);
+        strength->setObjectName(QStringLiteral("Strength"));
+        strength->setTextFormat(Qt::PlainText);
+        strength->setGeometry(ToQt(layout.Strength));
+        const auto update = [strength, &dialog, edit] {
+            std::string typed = edit->text().toStdString();
+            strength->setText(QString::fromStdString(dialog.Strength(typed)));
+            cipher::SecureFill(typed.data(), typed.size(), 0);
+        };
+        QObject::connect(edit, &QLineEdit::textChanged, strength, update);
+        update();
+    }
 
     // Centred on the screen, as the main window is.
     if (const QScreen* screen =

@@ -87,9 +87,6 @@ const TQuoted Hints[] = {
     {"chkShowHint", "Some useful hints for new users of this program.",
      "Cateva mesaje ajutatoare in lucrul cu Morvane.\r\nDupa ce va obisnuiti cu programul, "
      "s-ar putea sa devina deranjante si le puteti dezactiva."},
-    {"chk3PassWipe", "If you select this, wiped files cannot be recovered!",
-     "Stergerea fisierelor se realizeaza folosind un algoritm foarte sigur.\r\n"
-     "FISIERELE STERSE NU MAI POT FI RECUPERATE!"},
 };
 
 // The texts that said what was no longer true: the Romanian "test input file" on a box that
@@ -102,6 +99,24 @@ const TQuoted MendedCaptions[] = {
 };
 
 const TQuoted MendedHints[] = {
+    // "cannot be recovered" promised what an overwrite cannot do on most disks of today: the
+    // hint says where three passes help.
+    {"chk3PassWipe",
+     "Overwrites a wiped file three times instead of once. That helps only where the overwrite\r\n"
+     "reaches the file's own blocks: a rotating disk with an ordinary file system.\r\n"
+     "On an SSD, a copy-on-write file system (btrfs), a shared or network file the\r\n"
+     "old data may stay elsewhere whatever the passes; the job list says which.",
+     "Suprascrie fisierul sters de trei ori in loc de o data. Ajuta doar unde suprascrierea\r\n"
+     "ajunge la blocurile fisierului: un disc rotativ cu un sistem de fisiere obisnuit.\r\n"
+     "Pe un SSD, un sistem copy-on-write (btrfs), un fisier partajat sau de retea\r\n"
+     "datele vechi pot ramane in alta parte oricati pasi ar fi; lista de sarcini spune."},
+    {"lblStrength",
+     "How long an attacker with eight graphics cards needs to guess this password (zxcvbn's\r\n"
+     "estimate) with the chosen algorithm. The key is one SHA-1 of the password, so\r\n"
+     "the password is the whole protection: a passphrase of several words is best.",
+     "Cat ii trebuie unui atacator cu opt placi grafice sa ghiceasca parola (estimare\r\n"
+     "zxcvbn) cu algoritmul ales. Cheia este un singur SHA-1 al parolei, asa ca parola\r\n"
+     "este toata protectia: o fraza din mai multe cuvinte este cea mai buna."},
     {"btnHelp", "Opens the manual (Help/Morvane.html) in your browser.",
      "Deschide manualul (Help/Morvane.html) in browser."},
     {"btnURL", "Opens the manual (Help/Morvane.html) in your browser.",
