@@ -47,9 +47,10 @@ TPasswordDialogLayout PasswordDialogLayoutWithStrength(TCharSize cell)
 {
     auto v = [&](int eighths) { return MulDiv(eighths, cell.Y, 8); };
     TPasswordDialogLayout layout = PasswordDialogLayout(cell);
-    // Eighths of Y: the field ends near 33, the row takes 35 to 45, the buttons 48 to 62.
-    constexpr int Shift = 7;
-    layout.Strength = {layout.PromptLeft, v(35), layout.Edit.Width, v(10)};
+    // Eighths of Y: the field ends near 33, the row takes two lines from 34 to 53 (a long
+    // Romanian text wraps), the buttons 56 to 70.
+    constexpr int Shift = 15;
+    layout.Strength = {layout.PromptLeft, v(34), layout.Edit.Width, v(19)};
     layout.Ok.Top = layout.Cancel.Top = v(41 + Shift);
     layout.ClientHeight = v(63 + Shift);
     return layout;

@@ -67,6 +67,8 @@ std::optional<std::string> RunPasswordDialog(QWidget* parent, const app::TPasswo
         strength->setObjectName(QStringLiteral("Strength"));
         strength->setTextFormat(Qt::PlainText);
         strength->setGeometry(ToQt(layout.Strength));
+        strength->setWordWrap(true);
+        strength->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         const auto update = [strength, &dialog, edit] {
             std::string typed = edit->text().toStdString();
             strength->setText(QString::fromStdString(dialog.Strength(typed)));

@@ -317,10 +317,11 @@ void TQtWindow::BuildPasswordGroup()
     auto* group = MakeAs<QGroupBox>("GroupBox1", this);
     group->setGeometry(102, 304, 492, 62);
     Make("edtPassword", group)->setGeometry(10, 26, 330, 22);
-    // On the group's top edge, right of its caption: read with the field, out of its way.
+    // Between the caption and the field, right-aligned over the field: read with it, out of its
+    // way.
     auto* strength = MakeAs<QLabel>("lblStrength", group);
-    strength->setGeometry(100, 3, 382, 17);
-    strength->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    strength->setGeometry(10, 8, 330, 17);
+    strength->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Make("btnStart", group)->setGeometry(350, 20, 132, 32);
 }
 

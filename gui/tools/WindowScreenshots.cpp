@@ -10,6 +10,7 @@
 #include "app/Languages.h"
 #include "app/MainForm.h"
 #include "app/PasswordQuery.h"
+#include "app/PasswordStrength.h"
 #include "gui/QtWindow.h"
 #include "gui/WaitWindow.h"
 
@@ -112,6 +113,31 @@ int main(int argc, char** argv)
             Save(&window, QStringLiteral("%1-%2").arg(language ? "ro" : "en").arg(button + 3));
         }
     }
+    // The password's strength on the Encrypt page and in the confirmation dialog, for a weak and
+    // a strong password in both languages.
+    for (int language : {0, 1}) {
+        const QString code = language ? QStringLiteral("ro") : QStringLiteral("en");
+        app::ApplyLanguage(window, variabile, language);
+        window.SetItemIndex("edtLanguage", language);
+        window.Click("btnEncrypt");
+        const std::pair<const char*, const char*> passwords[] = {
+            {"weak", "summer2024"}, {"strong", "correct horse battery staple"}};
+        for (const auto& [kind, password] : passwords) {
+            window.SetText("edtPassword", password);
+            QCoreApplication::processEvents();
+            Save(&window, QStringLiteral("strength-%1-%2").arg(code, QLatin1String(kind)));
+        }
+        GrabModal(QStringLiteral("strength-%1-dialog").arg(code));
+        app::TPasswordDialog confirm{
+            variabile.Text(app::TText::ConfirmCaption), variabile.Text(app::TText::ConfirmPrompt),
+            "summer2024", app::PasswordDialogLayoutWithStrength(app::AverageCharSize(window)),
+            [language](const std::string& typed) {
+                return app::StrengthText(app::EstimateStrength(typed, 0),
+                                         static_cast<uint8_t>(language));
+            }};
+        window.RunPasswordDialog(confirm);
+    }
+    window.SetText("edtPassword", "secret");
     app::ApplyLanguage(window, variabile, 0);
     window.SetItemIndex("edtLanguage", 0);
 

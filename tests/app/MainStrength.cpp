@@ -124,11 +124,11 @@ TEST(PasswordDialogLayout, TheStrengthRowSitsBetweenTheFieldAndTheButtons)
     const app::TPasswordDialogLayout plain = app::PasswordDialogLayout({6, 13});
     const app::TPasswordDialogLayout row = app::PasswordDialogLayoutWithStrength({6, 13});
     EXPECT_EQ(plain.Strength.Height, 0);
-    EXPECT_EQ(row.Strength, (app::TRect{12, 57, 246, 16}));
-    EXPECT_EQ(row.Ok, (app::TRect{57, 78, 75, 23}));
-    EXPECT_EQ(row.Cancel, (app::TRect{138, 78, 75, 23}));
+    EXPECT_EQ(row.Strength, (app::TRect{12, 55, 246, 31}));
+    EXPECT_EQ(row.Ok, (app::TRect{57, 91, 75, 23}));
+    EXPECT_EQ(row.Cancel, (app::TRect{138, 91, 75, 23}));
     EXPECT_EQ(row.ClientWidth, plain.ClientWidth);
-    EXPECT_EQ(row.ClientHeight, 114);
+    EXPECT_EQ(row.ClientHeight, 127);
     EXPECT_EQ(row.Edit, plain.Edit);
     // The row begins below a field of the usual height and ends above the buttons.
     EXPECT_GE(row.Strength.Top, row.Edit.Top + 22);

@@ -53,11 +53,12 @@ TEST_F(QtStrength, TheDialogsRowFollowsTheRetypedPassword)
             return typed.empty() ? std::string() : "typed " + std::to_string(typed.size());
         }};
     answers.Queue([&](QWidget* shown) {
-        EXPECT_EQ(shown->size(), QSize(270, 114));
+        EXPECT_EQ(shown->size(), QSize(270, 127));
         auto* row = shown->findChild<QLabel*>(QStringLiteral("Strength"));
         auto* edit = shown->findChild<QLineEdit*>(QStringLiteral("Password"));
         ASSERT_TRUE(row && edit);
-        EXPECT_EQ(row->geometry(), QRect(12, 57, 246, 16));
+        EXPECT_EQ(row->geometry(), QRect(12, 55, 246, 31));
+        EXPECT_TRUE(row->wordWrap());
         EXPECT_EQ(row->text(), QString());
         QTest::keyClicks(edit, QStringLiteral("abc"));
         EXPECT_EQ(row->text(), QStringLiteral("typed 3"));
