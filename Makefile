@@ -5,13 +5,13 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release
 
 # Debian packages the build and the tests need (then: making the Debian package, checking what it
 # installs and checking it with lintian, opening a container with xdg-open; the last line: FAT
-# and exFAT images for the tests of jobs on USB sticks).
+# and exFAT images for the tests of jobs on USB sticks, and a btrfs image for the wipe report).
 PACKAGES := build-essential cmake pkg-config libgtest-dev libbenchmark-dev \
             libcrypto++-dev libssl-dev zlib1g-dev libdeflate-dev libinih-dev libcli11-dev libzxcvbn-dev \
             qt6-base-dev qt6-svg-dev libgl-dev fonts-dejavu-core clang-14 libclang-rt-14-dev \
             dpkg-dev file desktop-file-utils appstream shared-mime-info \
             man-db lintian xdg-utils libfile-mimeinfo-perl \
-            dosfstools exfatprogs exfat-fuse fusefat fuse3
+            dosfstools exfatprogs exfat-fuse fusefat fuse3 btrfs-progs
 
 .PHONY: all deps configure build test run bench package clean
 

@@ -1,5 +1,7 @@
 #include "app/MainJobHost.h"
 
+#include "app/WipeReportTexts.h"
+
 #include "engine/Work.h"
 
 #include <cstdlib>
@@ -82,6 +84,13 @@ void TMainJobHost::FinishedDisplay(const std::string& jobLine, bool focusJobList
     window_.SetItemIndex("lstJob", static_cast<int>(window_.Items("lstJob").size()) - 1);
 }
 
+void TMainJobHost::WipeNote(const std::string& note)
+{
+    const int selected = window_.ItemIndex("lstJob");
+    window_.AddItem("lstJob", "    " + note);
+    window_.SetItemIndex("lstJob", selected);
+}
+
 void TMainJobHost::StoppedDisplay(const std::string& jobLine)
 {
     EndDisplay(jobLine);
@@ -159,6 +168,7 @@ const engine::TJobTexts& TMainJobHost::Texts() const
     texts_.NotConfirmedKeptAs = variabile_.Text(TText::MsgNotConfirmedKeptAs);
     texts_.NotConfirmedNotWiped = variabile_.Text(TText::MsgNotConfirmedNotWiped);
     texts_.LineDecryptUnconfirmed = variabile_.Text(TText::LineDecryptUnconfirmed);
+    texts_.WipeReport = WipeReportTexts(variabile_.CurrentLanguage);
     return texts_;
 }
 

@@ -31,6 +31,8 @@ public:
     void UpdateStatus(const engine::TStatusUpdate& status) override;
     void EndLoop() override;
     void FinishedDisplay(const std::string& jobLine, bool focusJobList) override;
+    // Under the job's line, indented; the job's line stays the one selected.
+    void WipeNote(const std::string& note) override;
     void StoppedDisplay(const std::string& jobLine) override;
     void RefusedDisplay(const std::string& jobLine) override;
     void ShowMessage(engine::TMessageKind kind, const std::string& text,

@@ -314,10 +314,15 @@ int RunWipe(const TCliArguments& arguments)
             continue;
         }
         host.BeginJob(path, {});
-        std::string error;
-        if (!engine::WipeFile(host, path, arguments.secureWipe, &error)) {
+        std::string error, report;
+        engine::TWipeExpectation expected;
+        expected.Report = &report;
+        if (!engine::WipeFile(host, path, arguments.secureWipe, &error, expected)) {
             ShowFileError(path, error.empty() ? "could not be wiped" : error);
             status.Add(ExitFailure);
+        } else {
+            // What the overwrite reached: the wipe command's result.
+            ShowFileError(path, report);
         }
     }
     return status.Value();

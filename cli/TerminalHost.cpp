@@ -148,6 +148,14 @@ void TTerminalHost::PassNote(const std::string& note)
     ShowFileError(jobInput, "note: " + note);
 }
 
+void TTerminalHost::WipeNote(const std::string& note)
+{
+    if (settings.quiet)
+        return;
+    ClearProgressLine();
+    ShowFileError(jobInput, note);
+}
+
 void TTerminalHost::ShowMessage(engine::TMessageKind, const std::string& text, engine::TFocus)
 {
     ClearProgressLine();

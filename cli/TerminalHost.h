@@ -55,6 +55,8 @@ public:
     void StoppedDisplay(const std::string& jobLine) override;
     void RefusedDisplay(const std::string& jobLine) override;
     void PassNote(const std::string& note) override;
+    // On stderr, naming the input; nothing with -q.
+    void WipeNote(const std::string& note) override;
 
     void ShowMessage(engine::TMessageKind kind, const std::string& text,
                      engine::TFocus focus) override;

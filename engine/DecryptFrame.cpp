@@ -339,9 +339,13 @@ TJobResult RunDecryptFrame(TJobHost& host, const TJobOptions& options, TJobInput
                          options.DecWipeInput ? TFocus::DecInput : TFocus::None);
         return result;
     }
+    std::string wipeReport;
     if (options.DecWipeInput) {
         std::string wipeError;
-        if (!WipeFile(host, input.Path(), options.SecureWipe, &wipeError, &input.Snapshot())) {
+        TWipeExpectation expected;
+        expected.Snapshot = &input.Snapshot();
+        expected.Report = &wipeReport;
+        if (!WipeFile(host, input.Path(), options.SecureWipe, &wipeError, expected)) {
             result.WipeFailed = true;
             result.Detail = wipeError;
             host.ShowMessage(TMessageKind::Error, wipeError);
@@ -353,6 +357,8 @@ TJobResult RunDecryptFrame(TJobHost& host, const TJobOptions& options, TJobInput
                                   ? std::string()
                                   : " (" + texts.PasswordMatchedAs + result.PasswordCodePage + ")"),
                          true);
+    if (!wipeReport.empty())
+        host.WipeNote(wipeReport);
     return result;
 }
 

@@ -37,6 +37,31 @@ enum class TFocus
     DecOutput
 };
 
+// What a finished wipe achieved, by what the file lived on (platform/StorageMedium.h); "{fs}"
+// stands for the file system's name. Only a rotating disk under an ordinary file system, and the
+// pages of a file system in memory, are overwritten where the data was.
+struct TWipeReportTexts
+{
+    std::string InPlace = "Wiped: overwritten in place";
+    std::string Memory = "Wiped: overwritten in memory ({fs}); a copy the system put in swap is "
+                         "not reached";
+    std::string SolidState = "Deleted; the overwrite may not reach older copies on this SSD";
+    std::string CopyOnWrite = "Deleted; the overwrite may not reach older copies on this "
+                              "copy-on-write file system ({fs})";
+    std::string LogStructured = "Deleted; the overwrite may not reach older copies on this "
+                                "log-structured file system ({fs})";
+    std::string SharedBlocks = "Deleted; the overwrite may not reach older copies: the file "
+                               "shares its blocks with another copy";
+    std::string Network =
+        "Deleted; the overwrite may not reach older copies on a network file system ({fs})";
+    std::string OtherFileSystem = "Deleted; the overwrite may not reach older copies on this "
+                                  "file system ({fs}), whose storage Morvane cannot see";
+    std::string VirtualDisk = "Deleted; the overwrite may not reach older copies on a virtual "
+                              "machine's disk, whose storage only the host knows";
+    std::string UnknownDevice = "Deleted; the overwrite may not reach older copies: the disk "
+                                "under this file system ({fs}) could not be identified";
+};
+
 // The language-dependent texts the jobs show, English by default. The app fills them from the
 // current language table; every other host may keep the defaults.
 struct TJobTexts
@@ -81,6 +106,7 @@ struct TJobTexts
     std::string RemainingTime = "Remaining time : ";
     // The user's decimal separator, used in the speed figure.
     char DecimalSeparator = '.';
+    TWipeReportTexts WipeReport;
 };
 
 // One refresh of the status page after a job step. The texts are complete label texts; the
@@ -128,6 +154,9 @@ public:
     // container without a check value whose CRC-32 did not match): note says which. The status
     // page shows it as the task; a terminal prints it.
     virtual void PassNote(const std::string& note) { (void)note; }
+    // What the wipe of the job's input achieved, after the job's own line (WipeReportText): the
+    // window adds it to the job list, a terminal prints it.
+    virtual void WipeNote(const std::string& note) { (void)note; }
 
     // ---- Message boxes -------------------------------------------------------------------------
     virtual void ShowMessage(TMessageKind kind, const std::string& text,

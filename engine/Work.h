@@ -15,6 +15,7 @@
 #include "engine/TextCodec.h"
 #include "platform/FileStream.h"
 #include "platform/FileSystem.h"
+#include "platform/StorageMedium.h"
 
 #include <array>
 #include <cstdint>
@@ -198,7 +199,12 @@ struct TWipeExpectation
     const std::array<uint8_t, 20>* Digest = nullptr;
     // Set by WipeFile when the file was refused because its bytes are not the ones read.
     bool* ContentChanged = nullptr;
+    // Set by a wipe that deleted the file: what the overwrite reached (WipeReportText).
+    std::string* Report = nullptr;
 };
+
+// What a finished wipe of a file on medium achieved, in the texts' language.
+std::string WipeReportText(const TJobTexts& texts, const platform::TMedium& medium);
 bool WipeFile(TJobHost& host, const std::filesystem::path& path, bool secureWipe,
               std::string* error = nullptr, const platform::TFileSnapshot* expected = nullptr);
 bool WipeFile(TJobHost& host, const std::filesystem::path& path, bool secureWipe,

@@ -283,6 +283,7 @@ TJobResult EncryptWithFrame(TJobHost& host, const TJobOptions& options,
     CurrentHeader.Clear();
     TJobResult result = JobResult(TJobOutcome::Finished, output);
     result.Tested = tested;
+    std::string wipeReport;
     if (options.EncWipeInput) {
         std::string wipeError;
         if (stream) {
@@ -298,6 +299,7 @@ TJobResult EncryptWithFrame(TJobHost& host, const TJobOptions& options,
             expected.Snapshot = &inputFile.Snapshot();
             expected.Digest = &written.PlainDigest;
             expected.ContentChanged = &contentChanged;
+            expected.Report = &wipeReport;
             if (!WipeFile(host, input, options.SecureWipe, &wipeError, expected)) {
                 result.WipeFailed = true;
                 result.Detail = wipeError;
@@ -317,6 +319,8 @@ TJobResult EncryptWithFrame(TJobHost& host, const TJobOptions& options,
     }
     host.ClearPassword();
     host.FinishedDisplay(LineEncryptOk + inputText, false);
+    if (!wipeReport.empty())
+        host.WipeNote(wipeReport);
     return result;
 }
 

@@ -88,6 +88,48 @@ std::array<uint8_t, 20> DigestOfOpenFile(TJobHost& host, platform::TFileStream& 
 
 } // namespace
 
+std::string WipeReportText(const TJobTexts& texts, const platform::TMedium& medium)
+{
+    using K = platform::TMediumKind;
+    const TWipeReportTexts& t = texts.WipeReport;
+    std::string text;
+    switch (medium.Kind) {
+    case K::InPlace:
+        text = t.InPlace;
+        break;
+    case K::Memory:
+        text = t.Memory;
+        break;
+    case K::SolidState:
+        text = t.SolidState;
+        break;
+    case K::CopyOnWrite:
+        text = t.CopyOnWrite;
+        break;
+    case K::LogStructured:
+        text = t.LogStructured;
+        break;
+    case K::SharedBlocks:
+        text = t.SharedBlocks;
+        break;
+    case K::Network:
+        text = t.Network;
+        break;
+    case K::OtherFileSystem:
+        text = t.OtherFileSystem;
+        break;
+    case K::VirtualDisk:
+        text = t.VirtualDisk;
+        break;
+    case K::UnknownDevice:
+        text = t.UnknownDevice;
+        break;
+    }
+    if (const size_t at = text.find("{fs}"); at != std::string::npos)
+        text.replace(at, 4, medium.FileSystem);
+    return text;
+}
+
 bool WipeOpenFile(TJobHost& host, platform::TFileStream& file, bool secureWipe, std::string* error)
 {
     const std::span<const uint8_t> patterns = secureWipe ? std::span<const uint8_t>(SecurePatterns)
@@ -181,6 +223,9 @@ bool WipeFile(TJobHost& host, const std::filesystem::path& path, bool secureWipe
                                "of the others. Remove the other names first, or delete it");
     const platform::TFileIdentity identity{static_cast<uint64_t>(st.st_dev),
                                            static_cast<uint64_t>(st.st_ino)};
+    // Looked at before the overwrite: what the file lives on, and whether another copy shares
+    // its blocks, decide what the overwrite can reach.
+    const platform::TMedium medium = platform::DescribeMedium(handle);
 
     // Never onto an existing "wiped.file": on a refused rename the file is wiped under its name.
     std::filesystem::path current = target;
@@ -217,6 +262,8 @@ bool WipeFile(TJobHost& host, const std::filesystem::path& path, bool secureWipe
     // The link named the wiped file; it would only dangle now.
     if (target != path)
         platform::RemoveName(path);
+    if (expectation.Report)
+        *expectation.Report = WipeReportText(host.Texts(), medium);
     return true;
 }
 

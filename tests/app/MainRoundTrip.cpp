@@ -4,7 +4,13 @@
 
 #include "app/JobTable.h"
 #include "app/MainControls.h"
+#include "app/WipeReportTexts.h"
+#include "engine/Work.h"
+#include "platform/StorageMedium.h"
 #include "tests/support/TestSupport.h"
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace mv::test {
 namespace {
@@ -287,6 +293,43 @@ TEST_F(RoundTrip, SelfDecryptingOutputThroughTheWindow)
     EXPECT_NE(std::filesystem::status(files / "a.exe").permissions() &
                   std::filesystem::perms::owner_exec,
               std::filesystem::perms::none);
+}
+
+// A wipe after the job adds what it reached under the job's line, in the window's language; the
+// job's line stays the one selected.
+TEST_F(RoundTrip, AWipeSaysWhatItReachedUnderTheJobsLine)
+{
+    const auto report = [](const std::filesystem::path& file, uint8_t language) {
+        const int handle = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        engine::TJobTexts texts;
+        texts.WipeReport = app::WipeReportTexts(language);
+        const std::string text = engine::WipeReportText(texts, platform::DescribeMedium(handle));
+        ::close(handle);
+        return "    " + text;
+    };
+    WriteFile(files / "a.txt", "first");
+    WriteFile(files / "b.txt", "second");
+    const std::string englishNote = report(files / "a.txt", 0);
+    const std::string romanianNote = report(files / "b.txt", 1);
+    EXPECT_NE(englishNote, romanianNote);
+    window.SetChecked("chkIncludePass", true);
+    window.SetChecked("chkIncludeCRC", true);
+    window.SetChecked("chkEncWipeInput", true);
+
+    Encrypt(files / "a.txt", "correct horse");
+    EXPECT_TRUE(window.Messages().empty()) << window.Messages()[0].Text;
+    EXPECT_FALSE(std::filesystem::exists(files / "a.txt"));
+    EXPECT_EQ(
+        window.Items("lstJob"),
+        (std::vector<std::string>{"Encryption OK >> " + (files / "a.txt").string(), englishNote}));
+    EXPECT_EQ(window.ItemIndex("lstJob"), 0);
+
+    window.UserClick("btnOptions");
+    window.UserSelect("edtLanguage", 1);
+    Encrypt(files / "b.txt", "correct horse");
+    ASSERT_EQ(window.Items("lstJob").size(), 4u);
+    EXPECT_EQ(window.Items("lstJob")[3], romanianNote);
+    EXPECT_EQ(window.ItemIndex("lstJob"), 2);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace mv::test {
@@ -691,6 +692,40 @@ TEST_F(CliJobs, WeakPasswordWarning)
     TRunResult decrypt = Run(
         {"decrypt", "--force", "--password-file", dir / "weak", "-d", dir / "", dir / "plain.mvx"});
     EXPECT_EQ(decrypt.err.find("weak password"), std::string::npos) << decrypt.err;
+}
+
+// What a wipe reached goes to stderr, naming the file: for the wipe command, and after an
+// encryption or decryption with --wipe unless -q. On tmpfs the pages themselves were overwritten.
+TEST_F(CliJobs, WipeReport)
+{
+    WriteFile(dir / "plain", "data");
+    TRunResult encrypted =
+        Run({"encrypt", "--wipe", "--password-file", dir / "strong", dir / "plain"});
+    ASSERT_EQ(encrypted.status, 0) << encrypted.err;
+    const std::string prefix = "morvane-cli: " + (dir / "plain").string() + ": ";
+    EXPECT_EQ(encrypted.err.rfind(prefix, 0), 0u) << encrypted.err;
+    EXPECT_TRUE(encrypted.err.find(": Wiped: ") != std::string::npos ||
+                encrypted.err.find(": Deleted; the overwrite may not reach") != std::string::npos)
+        << encrypted.err;
+    EXPECT_EQ(std::count(encrypted.err.begin(), encrypted.err.end(), '\n'), 1) << encrypted.err;
+
+    TRunResult quiet = Run({"decrypt", "-q", "--wipe", "--password-file", dir / "strong", "-d",
+                            dir / "", dir / "plain.mvx"});
+    ASSERT_EQ(quiet.status, 0) << quiet.err;
+    EXPECT_EQ(quiet.err, "");
+    EXPECT_FALSE(Exists(dir / "plain.mvx"));
+
+    if (fs::is_directory("/dev/shm")) {
+        const fs::path inMemory =
+            fs::path("/dev/shm") / ("morvane-wipe-" + std::to_string(::getpid()));
+        WriteFile(inMemory, "in memory");
+        TRunResult wiped = Run({"wipe", inMemory});
+        EXPECT_EQ(wiped.status, 0) << wiped.err;
+        EXPECT_EQ(wiped.err, "morvane-cli: " + inMemory.string() +
+                                 ": Wiped: overwritten in memory (tmpfs); a copy the system put "
+                                 "in swap is not reached\n");
+        EXPECT_FALSE(Exists(inMemory));
+    }
 }
 
 TEST_F(CliJobs, SelfTestAndHelp)

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace mv::engine {
 namespace {
 
@@ -116,6 +119,115 @@ TEST(WipeFile, ASymlinkWipesTheFileItLeadsTo)
     EXPECT_TRUE(WipeFile(host, dir / "link", false));
     EXPECT_EQ(seen, std::vector<int>{0});
     EXPECT_TRUE(dir.Names().empty());
+}
+
+} // namespace
+} // namespace mv::engine
+
+namespace mv::engine {
+namespace {
+
+// What a finished wipe says, for each medium; the file system's name fills its place.
+TEST(WipeReport, OneTextForEachMedium)
+{
+    using K = platform::TMediumKind;
+    const TJobTexts texts;
+    const struct
+    {
+        platform::TMedium Medium;
+        const char* Text;
+    } cases[] = {
+        {{K::InPlace, "ext4"}, "Wiped: overwritten in place"},
+        {{K::Memory, "tmpfs"},
+         "Wiped: overwritten in memory (tmpfs); a copy the system put in swap is not reached"},
+        {{K::SolidState, "ext4"}, "Deleted; the overwrite may not reach older copies on this SSD"},
+        {{K::CopyOnWrite, "btrfs"},
+         "Deleted; the overwrite may not reach older copies on this copy-on-write file system "
+         "(btrfs)"},
+        {{K::LogStructured, "f2fs"},
+         "Deleted; the overwrite may not reach older copies on this log-structured file system "
+         "(f2fs)"},
+        {{K::SharedBlocks, "xfs"},
+         "Deleted; the overwrite may not reach older copies: the file shares its blocks with "
+         "another copy"},
+        {{K::Network, "nfs"},
+         "Deleted; the overwrite may not reach older copies on a network file system (nfs)"},
+        {{K::OtherFileSystem, "fuse"},
+         "Deleted; the overwrite may not reach older copies on this file system (fuse), whose "
+         "storage Morvane cannot see"},
+        {{K::VirtualDisk, "ext4"},
+         "Deleted; the overwrite may not reach older copies on a virtual machine's disk, whose "
+         "storage only the host knows"},
+        {{K::UnknownDevice, "ext4"},
+         "Deleted; the overwrite may not reach older copies: the disk under this file system "
+         "(ext4) could not be identified"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WipeReportText(texts, c.Medium), c.Text);
+}
+
+// A wipe that deleted its file reports what the file lived on, looked at before the overwrite;
+// one that refused reports nothing.
+TEST(WipeReport, AWipeReportsTheMediumOfItsFile)
+{
+    TTempDir dir;
+    const auto file = dir / "secret";
+    test::WriteFile(file, std::string(1000, 's'));
+    const int handle = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(handle, 0);
+    const std::string expected = WipeReportText(TJobTexts{}, platform::DescribeMedium(handle));
+    ::close(handle);
+
+    TRecordingHost host;
+    std::string report, error;
+    TWipeExpectation expectation;
+    expectation.Report = &report;
+    ASSERT_TRUE(WipeFile(host, file, false, &error, expectation)) << error;
+    EXPECT_EQ(report, expected);
+    EXPECT_FALSE(test::Exists(file));
+
+    report = "unchanged";
+    ASSERT_FALSE(WipeFile(host, dir / "missing", false, &error, expectation));
+    EXPECT_EQ(report, "unchanged");
+}
+
+// The jobs put the report after their own line: the encryption for its input, the decryption
+// for its container; without a wipe there is none.
+TEST(WipeReport, TheJobsNoteItAfterTheirLine)
+{
+    TTempDir dir;
+    test::WriteFile(dir / "plain.txt", std::string(5000, 'p'));
+    const int handle = ::open((dir / "plain.txt").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(handle, 0);
+    const std::string note =
+        "WipeNote:" + WipeReportText(TJobTexts{}, platform::DescribeMedium(handle));
+    ::close(handle);
+
+    TJobOptions options;
+    options.IncludeCRC = true;
+    options.IncludePass = true;
+    options.EncWipeInput = true;
+    options.DecWipeInput = true;
+    TRecordingHost encrypting;
+    ASSERT_EQ(EncryptFile(encrypting, options, dir / "plain.txt", dir / "plain.mvx").Outcome,
+              TJobOutcome::Finished)
+        << encrypting.AllMessages();
+    ASSERT_GE(encrypting.Events.size(), 2u);
+    EXPECT_EQ(encrypting.Events.back(), note);
+    EXPECT_EQ(encrypting.Events[encrypting.Events.size() - 2].rfind("Finished:", 0), 0u);
+
+    TRecordingHost decrypting;
+    ASSERT_EQ(DecryptFile(decrypting, options, dir / "plain.mvx", dir / "").Outcome,
+              TJobOutcome::Finished)
+        << decrypting.AllMessages();
+    EXPECT_EQ(decrypting.Events.back(), note);
+    EXPECT_EQ(decrypting.Events[decrypting.Events.size() - 2].rfind("Finished:", 0), 0u);
+
+    options.EncWipeInput = false;
+    TRecordingHost keeping;
+    ASSERT_EQ(EncryptFile(keeping, options, dir / "plain.txt", dir / "again.mvx").Outcome,
+              TJobOutcome::Finished);
+    EXPECT_EQ(keeping.Events.back().rfind("Finished:", 0), 0u);
 }
 
 } // namespace

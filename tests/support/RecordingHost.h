@@ -71,6 +71,7 @@ public:
     void StoppedDisplay(const std::string& jobLine) override;
     void RefusedDisplay(const std::string& jobLine) override;
     void PassNote(const std::string& note) override { Events.push_back("Pass:" + note); }
+    void WipeNote(const std::string& note) override { Events.push_back("WipeNote:" + note); }
     void ShowMessage(engine::TMessageKind kind, const std::string& text,
                      engine::TFocus focus) override;
     engine::TAnswer Confirm(const std::string& text) override;
