@@ -339,7 +339,11 @@ TJobResult RunDecryptFrame(TJobHost& host, const TJobOptions& options, TJobInput
                          options.DecWipeInput ? TFocus::DecInput : TFocus::None);
         return result;
     }
-    if (options.DecWipeInput) {
+    std::string stoppedBeforeWipe;
+    if (options.DecWipeInput && SignalledAfterOutput(host)) {
+        result.StoppedBeforeWipe = true;
+        stoppedBeforeWipe = texts.StoppedBeforeWipe;
+    } else if (options.DecWipeInput) {
         std::string wipeError;
         if (!WipeFile(host, input.Path(), options.SecureWipe, &wipeError, &input.Snapshot())) {
             result.WipeFailed = true;
@@ -349,9 +353,10 @@ TJobResult RunDecryptFrame(TJobHost& host, const TJobOptions& options, TJobInput
     }
     host.ClearPassword();
     host.FinishedDisplay(LineDecryptOk + inputText +
-                             (result.PasswordCodePage.empty()
-                                  ? std::string()
-                                  : " (" + texts.PasswordMatchedAs + result.PasswordCodePage + ")"),
+                             (result.PasswordCodePage.empty() ? std::string()
+                                                              : " (" + texts.PasswordMatchedAs +
+                                                                    result.PasswordCodePage + ")") +
+                             stoppedBeforeWipe,
                          true);
     return result;
 }

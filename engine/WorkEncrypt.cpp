@@ -283,7 +283,11 @@ TJobResult EncryptWithFrame(TJobHost& host, const TJobOptions& options,
     CurrentHeader.Clear();
     TJobResult result = JobResult(TJobOutcome::Finished, output);
     result.Tested = tested;
-    if (options.EncWipeInput) {
+    std::string jobLine = LineEncryptOk + inputText;
+    if (options.EncWipeInput && SignalledAfterOutput(host)) {
+        result.StoppedBeforeWipe = true;
+        jobLine += texts.StoppedBeforeWipe;
+    } else if (options.EncWipeInput) {
         std::string wipeError;
         if (stream) {
             // Nothing on the disk to destroy: the bytes came through a pipe.
@@ -316,7 +320,7 @@ TJobResult EncryptWithFrame(TJobHost& host, const TJobOptions& options,
         }
     }
     host.ClearPassword();
-    host.FinishedDisplay(LineEncryptOk + inputText, false);
+    host.FinishedDisplay(jobLine, false);
     return result;
 }
 
