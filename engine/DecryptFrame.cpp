@@ -6,6 +6,8 @@
 #include "engine/TextCodec.h"
 #include "platform/FileSystem.h"
 
+#include <cerrno>
+
 #include <algorithm>
 #include <array>
 #include <vector>
@@ -53,7 +55,8 @@ std::optional<TJobResult> OpenContainer(TJobHost& host, const std::filesystem::p
                                         TJobInput& input)
 {
     const TJobTexts& texts = host.Texts();
-    if (!platform::IdentityOfPath(path)) {
+    // A symlink loop is no missing file: the open below says what it is.
+    if (!platform::IdentityOfPath(path) && errno != ELOOP) {
         host.ShowMessage(TMessageKind::Error, texts.InputMissing, TFocus::DecInput);
         return JobResult(TJobOutcome::InputMissing);
     }

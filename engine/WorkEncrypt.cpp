@@ -14,6 +14,7 @@
 #include "platform/FileSystem.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <optional>
 
 namespace mv::engine {
@@ -34,7 +35,8 @@ TJobResult EncryptWithFrame(TJobHost& host, const TJobOptions& options,
     const std::string inputText = input.string();
     const bool compressed = body == TBodyKind::Compressed;
 
-    if (!platform::IdentityOfPath(input)) {
+    // A symlink loop is no missing file: the open below says what it is.
+    if (!platform::IdentityOfPath(input) && errno != ELOOP) {
         host.ShowMessage(TMessageKind::Error, texts.InputMissing, TFocus::EncInput);
         return JobResult(TJobOutcome::InputMissing, output);
     }
