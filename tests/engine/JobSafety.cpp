@@ -54,15 +54,6 @@ std::vector<std::string> VisibleNames(const TTempDir& dir)
     return names;
 }
 
-bool TemporaryFilesWork(const fs::path& directory)
-{
-    const int handle = ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (handle < 0)
-        return false;
-    ::close(handle);
-    return true;
-}
-
 class JobSafetyTest : public ::testing::Test
 {
 protected:
@@ -603,7 +594,7 @@ TEST_F(JobSafetyTest, ASignalMidDecryptionLeavesTheDirectoryAsItWas)
     WriteBytes(input, plain);
     TTempDir in;
     const fs::path container = Encrypt(in / "notes.mvx");
-    const bool unnamedOutputs = TemporaryFilesWork(dir.Path());
+    const bool unnamedOutputs = UnnamedFilesWork(dir.Path());
     fs::remove(input);
 
     for (const int signal : {SIGHUP, SIGPIPE, SIGINT, SIGKILL}) {
@@ -611,7 +602,7 @@ TEST_F(JobSafetyTest, ASignalMidDecryptionLeavesTheDirectoryAsItWas)
         EXPECT_EQ(test::DecryptAndSignal(container, dir.Path(), signal), signal);
         // Where neither this directory nor the temporary one has unnamed files, the partial
         // output has a hidden name, which nothing removes after SIGKILL.
-        if (signal == SIGKILL && !unnamedOutputs && !TemporaryFilesWork(fs::temp_directory_path()))
+        if (signal == SIGKILL && !unnamedOutputs && !UnnamedFilesWork(fs::temp_directory_path()))
             continue;
         EXPECT_TRUE(dir.Names().empty()) << ::testing::PrintToString(dir.Names());
     }
