@@ -168,6 +168,8 @@ const engine::TJobTexts& TMainJobHost::Texts() const
     texts_.NotConfirmedKeptAs = variabile_.Text(TText::MsgNotConfirmedKeptAs);
     texts_.NotConfirmedNotWiped = variabile_.Text(TText::MsgNotConfirmedNotWiped);
     texts_.LineDecryptUnconfirmed = variabile_.Text(TText::LineDecryptUnconfirmed);
+    texts_.PasswordMatchedAs = variabile_.Text(TText::PasswordMatchedAs);
+    texts_.StoppedBeforeWipe = variabile_.Text(TText::StoppedBeforeWipe);
     texts_.WipeReport = WipeReportTexts(variabile_.CurrentLanguage);
     return texts_;
 }

@@ -6,6 +6,8 @@
 #include "engine/TextCodec.h"
 #include "platform/FileSystem.h"
 
+#include <cerrno>
+
 #include <algorithm>
 #include <array>
 #include <vector>
@@ -53,7 +55,8 @@ std::optional<TJobResult> OpenContainer(TJobHost& host, const std::filesystem::p
                                         TJobInput& input)
 {
     const TJobTexts& texts = host.Texts();
-    if (!platform::IdentityOfPath(path)) {
+    // A symlink loop is no missing file: the open below says what it is.
+    if (!platform::IdentityOfPath(path) && errno != ELOOP) {
         host.ShowMessage(TMessageKind::Error, texts.InputMissing, TFocus::DecInput);
         return JobResult(TJobOutcome::InputMissing);
     }
@@ -339,8 +342,12 @@ TJobResult RunDecryptFrame(TJobHost& host, const TJobOptions& options, TJobInput
                          options.DecWipeInput ? TFocus::DecInput : TFocus::None);
         return result;
     }
+    std::string stoppedBeforeWipe;
     std::string wipeReport;
-    if (options.DecWipeInput) {
+    if (options.DecWipeInput && SignalledAfterOutput(host)) {
+        result.StoppedBeforeWipe = true;
+        stoppedBeforeWipe = texts.StoppedBeforeWipe;
+    } else if (options.DecWipeInput) {
         std::string wipeError;
         TWipeExpectation expected;
         expected.Snapshot = &input.Snapshot();
@@ -353,9 +360,10 @@ TJobResult RunDecryptFrame(TJobHost& host, const TJobOptions& options, TJobInput
     }
     host.ClearPassword();
     host.FinishedDisplay(LineDecryptOk + inputText +
-                             (result.PasswordCodePage.empty()
-                                  ? std::string()
-                                  : " (" + texts.PasswordMatchedAs + result.PasswordCodePage + ")"),
+                             (result.PasswordCodePage.empty() ? std::string()
+                                                              : " (" + texts.PasswordMatchedAs +
+                                                                    result.PasswordCodePage + ")") +
+                             stoppedBeforeWipe,
                          true);
     if (!wipeReport.empty())
         host.WipeNote(wipeReport);

@@ -5,7 +5,7 @@
 // the container through the Decrypt page into a temporary directory and renders the job list
 // after it (status-after-decryption.png).
 //
-//   window_screenshots <directory> [<container> <password file>]
+//   window_screenshots <directory> [<container> <password file> [<output directory>]]
 #include "app/JobTable.h"
 #include "app/Languages.h"
 #include "app/MainForm.h"
@@ -232,12 +232,16 @@ int main(int argc, char** argv)
                            app::UpdateText(static_cast<uint8_t>(language), MORVANE_VERSION, false));
     }
     if (argc >= 4) {
-        // A real decryption through the window, as a user starts it: the job list after it.
-        const std::filesystem::path restored = settings / "restored";
+        // A real decryption through the window, as a user starts it: the job list after it. Into
+        // the directory given, or a fresh one.
+        const std::filesystem::path restored =
+            argc >= 5 ? std::filesystem::path(argv[4]) : settings / "restored";
         std::filesystem::create_directories(restored);
         std::ifstream passwordFile(argv[3], std::ios::binary);
         const std::string password((std::istreambuf_iterator<char>(passwordFile)),
                                    std::istreambuf_iterator<char>());
+        app::ApplyLanguage(window, variabile, 0);
+        window.SetItemIndex("edtLanguage", 0);
         window.Click("btnDecrypt");
         window.SetText("edtDecInput", argv[2]);
         window.SetText("edtDecOutput", restored.string() + "/");
