@@ -15,8 +15,9 @@ namespace {
 
 // One guess against a container is SHA-1 of the password, the cipher's key schedule, the
 // encryption of the zero block that gives the first chaining value, and the decryption of the
-// check value: TMV_blockcipher::SetPassword and a block. Nanoseconds per SetPassword on one core,
-// the median CPU time of three runs of
+// check value: TMV_blockcipher::SetPassword and a block. What was timed is SetPassword alone
+// (the one block more is small beside it, and leaving it out errs on the user's side):
+// nanoseconds per call on one core, the median CPU time of three runs of
 //   build/bin/cipher_bench --benchmark_filter='SetPassword|PasswordDigest'
 //     --benchmark_min_time=1 --benchmark_repetitions=3
 // on the development machine (an AMD EPYC virtual machine, Release build), in cipher order.
