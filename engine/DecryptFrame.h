@@ -32,6 +32,9 @@ struct TDecryptBody
     // Puts the body back at its first byte for another pass with another reading of the password;
     // empty when the body cannot be read twice.
     std::function<void()> Rewind;
+    // What a body found damaged ends in, once the partial output is wiped and the loop ended: the
+    // damage map and, on request, the salvage. Empty: the refusal alone.
+    std::function<TJobResult(const std::string& reason)> Damaged;
 };
 
 // Where a decryption writes: the stored name inside a directory, or a path the user named.
