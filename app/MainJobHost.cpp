@@ -1,5 +1,7 @@
 #include "app/MainJobHost.h"
 
+#include "app/Languages.h"
+
 #include "engine/Work.h"
 
 #include <cstdlib>
@@ -98,6 +100,12 @@ void TMainJobHost::RefusedDisplay(const std::string& jobLine)
     SetControlsEnabled(window_, true);
 }
 
+void TMainJobHost::JobNote(const std::string& line)
+{
+    // Indented under the job's own line, which the refusal added just before.
+    window_.AddItem("lstJob", "    " + line);
+}
+
 void TMainJobHost::ShowMessage(engine::TMessageKind kind, const std::string& text,
                                engine::TFocus focus)
 {
@@ -159,6 +167,7 @@ const engine::TJobTexts& TMainJobHost::Texts() const
     texts_.NotConfirmedKeptAs = variabile_.Text(TText::MsgNotConfirmedKeptAs);
     texts_.NotConfirmedNotWiped = variabile_.Text(TText::MsgNotConfirmedNotWiped);
     texts_.LineDecryptUnconfirmed = variabile_.Text(TText::LineDecryptUnconfirmed);
+    SetSalvageTexts(variabile_.CurrentLanguage, texts_);
     return texts_;
 }
 

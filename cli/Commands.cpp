@@ -15,7 +15,8 @@ void ShowError(const std::string& message)
     size_t from = 0;
     for (size_t newline; (newline = message.find('\n', from)) != std::string::npos;
          from = newline + 1)
-        line += message.substr(from, newline - from) + ": ";
+        if (newline > from) // a paragraph's empty line says nothing here
+            line += message.substr(from, newline - from) + ": ";
     line += message.substr(from);
     std::fflush(stdout);
     std::fprintf(stderr, "morvane-cli: %s\n", PrintableName(line).c_str());

@@ -238,10 +238,10 @@ TJobResult RunDecryptFrame(TJobHost& host, const TJobOptions& options, TJobInput
     } catch (const EDamagedContainer& e) {
         currentCipher.reset();
         const std::string reason = e.what();
-        if (body.Damaged) {
+        if (body.Damaged && checked) {
             outputFile->Discard(&host, options.SecureWipe);
             host.EndLoop();
-            return body.Damaged(reason);
+            return body.Damaged(reason, candidates[chosen]);
         }
         fail(TJobOutcome::Damaged, TextDamagedContainer + reason, TMessageKind::Error);
         return JobResult(TJobOutcome::Damaged, output, reason);

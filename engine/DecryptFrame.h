@@ -34,7 +34,9 @@ struct TDecryptBody
     std::function<void()> Rewind;
     // What a body found damaged ends in, once the partial output is wiped and the loop ended: the
     // damage map and, on request, the salvage. Empty: the refusal alone.
-    std::function<TJobResult(const std::string& reason)> Damaged;
+    // password: the reading of the password that the check value confirmed.
+    std::function<TJobResult(const std::string& reason, const TPasswordCandidate& password)>
+        Damaged;
 };
 
 // Where a decryption writes: the stored name inside a directory, or a path the user named.

@@ -80,8 +80,7 @@ struct TJobTexts
     // salvaged file's path and before its report's.
     std::string SalvageQuestion = "Save what can be recovered?";
     std::string LineSalvaged = "Salvaged >> ";
-    std::string SalvagedAs = "What could be recovered was saved, every damaged chunk as as many "
-                             "zero bytes: ";
+    std::string SalvagedAs = "What could be recovered was saved as: ";
     std::string SalvageReportAt = "The report of the good and the zeroed ranges: ";
     std::string EncryptionSpeed = "Encryption speed : ";
     std::string DecryptionSpeed = "Decryption speed : ";

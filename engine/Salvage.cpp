@@ -173,9 +173,8 @@ std::vector<std::string> TDamageMap::Lines() const
                             (several ? " are" : " is") + " missing: " + range.Fault);
             break;
         case TSalvageRange::Unchecked:
-            lines.push_back(BytesText(range.Begin, range.Size) +
-                            ": decrypted, but unchecked; the damage lies somewhere in them (" +
-                            range.Fault + ")");
+            lines.push_back(BytesText(range.Begin, range.Size) + ": decrypted, unchecked: " +
+                            range.Fault);
             break;
         }
     }
@@ -304,55 +303,29 @@ std::optional<size_t> TCompressedSalvage::SearchEnd(size_t expected)
     const auto blockBytes = static_cast<size_t>(cipher->BlockBytes());
     const bool byteMode = cipher->CipherMode == cipher::cmCFB8bit;
     // Every whole block decrypts as the writer's portions did: only the end of the chunk, a
-    // partial block of fewer than blockBytes bytes, depends on where the chunk ends.
+    // partial block of fewer than blockBytes bytes, depends on where the chunk ends. In the byte
+    // mode every prefix decrypts right.
+    const size_t step = byteMode ? available : blockBytes;
     const size_t whole = byteMode ? available : available / blockBytes * blockBytes;
     auto base = cipher->Clone();
     std::vector<uint8_t> startChain(base->Chain(), base->Chain() + blockBytes);
     std::copy(window.begin(), window.begin() + static_cast<std::ptrdiff_t>(whole),
               decrypted.data());
     DecryptInPortions(*base, decrypted.data(), whole);
+    base.reset();
 
+    // The whole blocks inflated as far as they go: the stream's own end when it lies on a block
+    // boundary (or anywhere, in the byte mode); otherwise the plain bytes inflated after each
+    // block, up to where the bytes stop making sense.
     TZStream zs;
     if (!zs.ready)
         return std::nullopt;
     std::vector<uint8_t> sink(expected + 1);
     zs.z.next_out = sink.data();
     zs.z.avail_out = static_cast<uInt>(sink.size());
-    TDeflateDecompressor deflate;
-    std::vector<uint8_t> keyStream(blockBytes);
-    std::vector<uint8_t> saved(blockBytes);
-    const size_t step = byteMode ? 1 : blockBytes;
-    for (size_t f = 0;; f += step) {
-        // The stream ends inside the partial block after f: its bytes are the cipher bytes XOR
-        // the encryption of the chaining value after f, whatever their number.
-        if (!byteMode && f < available && deflate.d &&
-            static_cast<int64_t>(expected) - static_cast<int64_t>(zs.z.total_out) <=
-                MostFromOnePartialBlock) {
-            if (f == 0)
-                std::copy(startChain.begin(), startChain.end(), keyStream.begin());
-            else
-                for (size_t i = 0; i < blockBytes; ++i)
-                    keyStream[i] = cipher->CipherMode == cipher::cmOFB
-                                       ? static_cast<uint8_t>(decrypted.data()[f - blockBytes + i] ^
-                                                              window[f - blockBytes + i])
-                                       : window[f - blockBytes + i];
-            cipher->EncryptBlock(keyStream.data(), keyStream.data());
-            const size_t tail = std::min(blockBytes - 1, available - f);
-            std::copy_n(decrypted.data() + f, tail, saved.begin());
-            for (size_t i = 0; i < tail; ++i)
-                decrypted.data()[f + i] = static_cast<uint8_t>(window[f + i] ^ keyStream[i]);
-            size_t in = 0;
-            size_t out = 0;
-            const libdeflate_result r = libdeflate_zlib_decompress_ex(
-                deflate.d, decrypted.data(), f + tail, plain.data(), expected, &in, &out);
-            std::copy_n(saved.begin(), tail, decrypted.data() + f);
-            cipher::SecureFill(keyStream.data(), keyStream.size(), 0);
-            if (r == LIBDEFLATE_SUCCESS && out == expected && in > f && in < f + blockBytes &&
-                TryLength(in, expected, nullptr))
-                return in;
-        }
-        if (f >= whole)
-            break;
+    std::vector<size_t> inflatedAt{0};
+    size_t lastGood = 0;
+    for (size_t f = 0; f < whole; f += step) {
         zs.z.next_in = decrypted.data() + f;
         zs.z.avail_in = static_cast<uInt>(std::min(step, whole - f));
         const int rc = inflate(&zs.z, Z_NO_FLUSH);
@@ -363,6 +336,52 @@ std::optional<size_t> TCompressedSalvage::SearchEnd(size_t expected)
             break;
         }
         if ((rc != Z_OK && rc != Z_BUF_ERROR) || zs.z.total_out > expected)
+            break;
+        lastGood = f + step;
+        inflatedAt.push_back(zs.z.total_out);
+    }
+    if (byteMode)
+        return std::nullopt;
+
+    // The stream ends inside the partial block after some boundary f no later than where the
+    // whole blocks stopped making sense: its bytes are the cipher bytes XOR the encryption of the
+    // chaining value at f, whatever their number. The nearest boundaries are tried first; one
+    // whose plain bytes are too far from the end cannot be it.
+    TDeflateDecompressor deflate;
+    if (!deflate.d)
+        return std::nullopt;
+    std::vector<uint8_t> keyStream(blockBytes);
+    std::vector<uint8_t> saved(blockBytes);
+    size_t last = lastGood;
+    if (last >= available) // no byte after it: the stream cannot end in a partial block there
+        last -= blockBytes;
+    for (size_t f = last;; f -= blockBytes) {
+        if (static_cast<int64_t>(expected) - static_cast<int64_t>(inflatedAt[f / blockBytes]) >
+            MostFromOnePartialBlock)
+            break;
+        if (f == 0)
+            std::copy(startChain.begin(), startChain.end(), keyStream.begin());
+        else
+            for (size_t i = 0; i < blockBytes; ++i)
+                keyStream[i] = cipher->CipherMode == cipher::cmOFB
+                                   ? static_cast<uint8_t>(decrypted.data()[f - blockBytes + i] ^
+                                                          window[f - blockBytes + i])
+                                   : window[f - blockBytes + i];
+        cipher->EncryptBlock(keyStream.data(), keyStream.data());
+        const size_t tail = std::min(blockBytes - 1, available - f);
+        std::copy_n(decrypted.data() + f, tail, saved.begin());
+        for (size_t i = 0; i < tail; ++i)
+            decrypted.data()[f + i] = static_cast<uint8_t>(window[f + i] ^ keyStream[i]);
+        size_t in = 0;
+        size_t out = 0;
+        const libdeflate_result r = libdeflate_zlib_decompress_ex(
+            deflate.d, decrypted.data(), f + tail, plain.data(), expected, &in, &out);
+        std::copy_n(saved.begin(), tail, decrypted.data() + f);
+        cipher::SecureFill(keyStream.data(), keyStream.size(), 0);
+        if (r == LIBDEFLATE_SUCCESS && out == expected && in > f && in < f + blockBytes &&
+            TryLength(in, expected, nullptr))
+            return in;
+        if (f == 0)
             break;
     }
     return std::nullopt;
@@ -467,8 +486,10 @@ TLoopStep TCompressedSalvage::Step()
         range.Fault = InflateResultText(result);
         map.Add(range);
     } else {
-        Finish(chunk, "where the damage ends, and with it where the next chunk begins, cannot be "
-                      "found");
+        const bool cut = pos + static_cast<int64_t>(window.size()) >= bodyEnd;
+        Finish(chunk, cut ? "the container is cut inside chunk " + std::to_string(chunk + 1)
+                          : std::string("where the damage ends, and with it where the next chunk "
+                                        "begins, cannot be found"));
         return TLoopStep{pos - before, true, {}};
     }
     ++chunk;

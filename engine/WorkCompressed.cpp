@@ -76,7 +76,7 @@ TJobResult DecryptCompressedTo(TJobHost& host, const TJobOptions& options,
     const TContainerHeader header = CurrentHeader;
     if (fault)
         return RefuseDamagedCompressed(host, options, inputFile, *container, containerSize, header,
-                                       table, false, destination, *safeName, *fault);
+                                       table, false, destination, *safeName, *fault, nullptr);
 
     TDecryptBody body;
     // Always checked, whatever HasPasswordCheck says: a compressed body always has one.
@@ -89,9 +89,9 @@ TJobResult DecryptCompressedTo(TJobHost& host, const TJobOptions& options,
         return RunChunkLoop(host, texts.DecryptionSpeed, texts.CompressedTo + TextRate100,
                             containerSize, [&] { return reader.ReadChunk(); });
     };
-    body.Damaged = [&](const std::string& reason) {
+    body.Damaged = [&](const std::string& reason, const TPasswordCandidate& password) {
         return RefuseDamagedCompressed(host, options, inputFile, *container, containerSize, header,
-                                       table, true, destination, *safeName, reason);
+                                       table, true, destination, *safeName, reason, &password);
     };
     return RunDecryptFrame(host, options, inputFile, destination, *safeName, body);
 }

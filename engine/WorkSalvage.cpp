@@ -94,7 +94,8 @@ TDamageMap PlainDamageMap(int64_t bodyBytes, int cipherId, int modeIndex)
     TDamageMap map;
     TSalvageRange range;
     range.State = TSalvageRange::Unchecked;
-    range.Fault = "the CRC-32 of the whole differs, and a CRC-32 does not say where";
+    range.Fault = "the CRC-32 of the whole differs, and a CRC-32 does not say where the damage "
+                  "lies";
     // A body cut inside a cipher block: the steps end in a partial block, which every mode
     // decrypts as output feedback. For CFB and OFB those are the right bytes; CBC would have
     // needed the whole block, so there they are wrong if the body was cut.
@@ -126,7 +127,8 @@ TJobResult RefuseDamagedCompressed(TJobHost& host, const TJobOptions& options, T
                                    platform::TStream& container, int64_t containerSize,
                                    const TContainerHeader& header, std::span<const uint8_t> table,
                                    bool tableChecked, const TDecryptDestination& destination,
-                                   const std::string& storedName, const std::string& reason)
+                                   const std::string& storedName, const std::string& reason,
+                                   const TPasswordCandidate* confirmed)
 {
     const std::string inputText = input.Path().string();
     const std::string damage = TextDamagedContainer + reason;
@@ -143,7 +145,9 @@ TJobResult RefuseDamagedCompressed(TJobHost& host, const TJobOptions& options, T
 
     // Only the check value tells that the password is right: without it, no chunk is read.
     std::vector<TPasswordCandidate> candidates;
-    {
+    if (confirmed) {
+        candidates.push_back(*confirmed);
+    } else {
         const TTypedPassword typed(host);
         candidates = PasswordCandidates(typed.Text());
     }

@@ -15,12 +15,14 @@ namespace mv::engine {
 
 // A compressed container refused as damaged for reason. header: as read from the container (its
 // check value still encrypted); table: what was read as its chunk table, tableChecked when it
-// passed CheckChunkLayout. The display may or may not have begun.
+// passed CheckChunkLayout. The display may or may not have begun. confirmed: the reading of the
+// password that the check value already confirmed; without it the password is read and checked.
 TJobResult RefuseDamagedCompressed(TJobHost& host, const TJobOptions& options, TJobInput& input,
                                    platform::TStream& container, int64_t containerSize,
                                    const TContainerHeader& header, std::span<const uint8_t> table,
                                    bool tableChecked, const TDecryptDestination& destination,
-                                   const std::string& storedName, const std::string& reason);
+                                   const std::string& storedName, const std::string& reason,
+                                   const TPasswordCandidate* confirmed);
 
 // A plain body whose password the check value confirmed and whose CRC-32 differs: what the damage
 // map can say of it (nothing locates the damage). bodyBytes: the bytes decrypted.

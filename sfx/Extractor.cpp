@@ -213,6 +213,7 @@ int RunExtractor(int argc, const char* const* argv)
     // The module's own file is never wiped: nothing but the restored file is written.
     engine::TJobOptions options;
     options.DecTestOutput = arguments.verify;
+    options.Salvage = arguments.salvage;
     const engine::TJobResult result =
         engine::DecryptFile(host, options, self, arguments.directory, location.Range);
     // Ended by a signal (the terminal closed, Ctrl-C, kill): the job removed what it wrote; the
