@@ -3,7 +3,6 @@
 #include "cipher/BitOps.h"
 #include "engine/Work.h"
 
-#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -19,8 +18,8 @@ constexpr size_t MaxStreamBytes = 0xFFFF;
 
 // The most plain bytes that the stream's bytes after the last whole cipher block can still give:
 // fewer than a block of them, less the four bytes of the Adler-32, each pair of bits at most a
-// match of 258 bytes. A search tries the end of a block's partial only where the plain bytes
-// still missing are no more than this.
+// match of 258 bytes (and one match begun before). A search tries the end of a partial block
+// only where the plain bytes still missing are no more than this.
 constexpr int64_t MostFromOnePartialBlock = (16 - 4) * 8 / 2 * 258 + 2 * 258;
 
 // The cipher sees a chunk's stream in the portions the writer gave it: whole buffers of
@@ -73,17 +72,13 @@ struct TZStream
     z_stream z{};
     bool ready = false;
     TZStream() { ready = inflateInit(&z) == Z_OK; }
+    // A copy of another's state, window included.
+    explicit TZStream(z_stream& from) { ready = inflateCopy(&z, &from) == Z_OK; }
     ~TZStream()
     {
         if (ready)
             inflateEnd(&z);
     }
-};
-
-struct TDeflateDecompressor
-{
-    libdeflate_decompressor* d = libdeflate_alloc_decompressor();
-    ~TDeflateDecompressor() { libdeflate_free_decompressor(d); }
 };
 
 } // namespace
@@ -314,18 +309,53 @@ std::optional<size_t> TCompressedSalvage::SearchEnd(size_t expected)
     DecryptInPortions(*base, decrypted.data(), whole);
     base.reset();
 
-    // The whole blocks inflated as far as they go: the stream's own end when it lies on a block
-    // boundary (or anywhere, in the byte mode); otherwise the plain bytes inflated after each
-    // block, up to where the bytes stop making sense.
+    // The whole blocks inflated as far as they go. The stream ends on a block boundary (or
+    // anywhere, in the byte mode) where zlib says it does; otherwise inside the partial block
+    // after some boundary f, whose bytes are the cipher bytes XOR the encryption of the chaining
+    // value at f, whatever their number: at each boundary close enough to the end, a copy of the
+    // inflater is given those bytes.
     TZStream zs;
     if (!zs.ready)
         return std::nullopt;
     std::vector<uint8_t> sink(expected + 1);
+    std::vector<uint8_t> tailSink(expected + 1);
     zs.z.next_out = sink.data();
     zs.z.avail_out = static_cast<uInt>(sink.size());
-    std::vector<size_t> inflatedAt{0};
-    size_t lastGood = 0;
-    for (size_t f = 0; f < whole; f += step) {
+    std::vector<uint8_t> keyStream(blockBytes);
+    std::vector<uint8_t> tailBytes(blockBytes);
+    for (size_t f = 0;; f += step) {
+        if (!byteMode && f < available &&
+            static_cast<int64_t>(expected) - static_cast<int64_t>(zs.z.total_out) <=
+                MostFromOnePartialBlock) {
+            if (f == 0)
+                std::copy(startChain.begin(), startChain.end(), keyStream.begin());
+            else
+                for (size_t i = 0; i < blockBytes; ++i)
+                    keyStream[i] = cipher->CipherMode == cipher::cmOFB
+                                       ? static_cast<uint8_t>(decrypted.data()[f - blockBytes + i] ^
+                                                              window[f - blockBytes + i])
+                                       : window[f - blockBytes + i];
+            cipher->EncryptBlock(keyStream.data(), keyStream.data());
+            const size_t tail = std::min(blockBytes - 1, available - f);
+            for (size_t i = 0; i < tail; ++i)
+                tailBytes[i] = static_cast<uint8_t>(window[f + i] ^ keyStream[i]);
+            cipher::SecureFill(keyStream.data(), keyStream.size(), 0);
+            TZStream copy(zs.z);
+            if (copy.ready) {
+                copy.z.next_in = tailBytes.data();
+                copy.z.avail_in = static_cast<uInt>(tail);
+                copy.z.next_out = tailSink.data();
+                copy.z.avail_out = static_cast<uInt>(sink.size() - zs.z.total_out);
+                const size_t end = f + (inflate(&copy.z, Z_NO_FLUSH) == Z_STREAM_END
+                                            ? tail - copy.z.avail_in
+                                            : 0);
+                if (end > f && copy.z.total_out == expected && TryLength(end, expected, nullptr))
+                    return end;
+            }
+            cipher::SecureFill(tailBytes.data(), tailBytes.size(), 0);
+        }
+        if (f >= whole)
+            break;
         zs.z.next_in = decrypted.data() + f;
         zs.z.avail_in = static_cast<uInt>(std::min(step, whole - f));
         const int rc = inflate(&zs.z, Z_NO_FLUSH);
@@ -336,52 +366,6 @@ std::optional<size_t> TCompressedSalvage::SearchEnd(size_t expected)
             break;
         }
         if ((rc != Z_OK && rc != Z_BUF_ERROR) || zs.z.total_out > expected)
-            break;
-        lastGood = f + step;
-        inflatedAt.push_back(zs.z.total_out);
-    }
-    if (byteMode)
-        return std::nullopt;
-
-    // The stream ends inside the partial block after some boundary f no later than where the
-    // whole blocks stopped making sense: its bytes are the cipher bytes XOR the encryption of the
-    // chaining value at f, whatever their number. The nearest boundaries are tried first; one
-    // whose plain bytes are too far from the end cannot be it.
-    TDeflateDecompressor deflate;
-    if (!deflate.d)
-        return std::nullopt;
-    std::vector<uint8_t> keyStream(blockBytes);
-    std::vector<uint8_t> saved(blockBytes);
-    size_t last = lastGood;
-    if (last >= available) // no byte after it: the stream cannot end in a partial block there
-        last -= blockBytes;
-    for (size_t f = last;; f -= blockBytes) {
-        if (static_cast<int64_t>(expected) - static_cast<int64_t>(inflatedAt[f / blockBytes]) >
-            MostFromOnePartialBlock)
-            break;
-        if (f == 0)
-            std::copy(startChain.begin(), startChain.end(), keyStream.begin());
-        else
-            for (size_t i = 0; i < blockBytes; ++i)
-                keyStream[i] = cipher->CipherMode == cipher::cmOFB
-                                   ? static_cast<uint8_t>(decrypted.data()[f - blockBytes + i] ^
-                                                          window[f - blockBytes + i])
-                                   : window[f - blockBytes + i];
-        cipher->EncryptBlock(keyStream.data(), keyStream.data());
-        const size_t tail = std::min(blockBytes - 1, available - f);
-        std::copy_n(decrypted.data() + f, tail, saved.begin());
-        for (size_t i = 0; i < tail; ++i)
-            decrypted.data()[f + i] = static_cast<uint8_t>(window[f + i] ^ keyStream[i]);
-        size_t in = 0;
-        size_t out = 0;
-        const libdeflate_result r = libdeflate_zlib_decompress_ex(
-            deflate.d, decrypted.data(), f + tail, plain.data(), expected, &in, &out);
-        std::copy_n(saved.begin(), tail, decrypted.data() + f);
-        cipher::SecureFill(keyStream.data(), keyStream.size(), 0);
-        if (r == LIBDEFLATE_SUCCESS && out == expected && in > f && in < f + blockBytes &&
-            TryLength(in, expected, nullptr))
-            return in;
-        if (f == 0)
             break;
     }
     return std::nullopt;
