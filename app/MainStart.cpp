@@ -100,8 +100,7 @@ void TMainForm::StartDecryption()
     if (lastJobResult_ && lastJobResult_->Outcome == engine::TJobOutcome::Damaged &&
         lastJobResult_->Salvageable &&
         window_.Confirm(jobHost_.Texts().SalvageQuestion) == engine::TAnswer::Yes)
-        RunJob(services_.Jobs.DecryptFile, variabile_.DecInputFile, variabile_.DecOutputPath,
-               true);
+        RunJob(services_.Jobs.DecryptFile, variabile_.DecInputFile, variabile_.DecOutputPath, true);
 }
 
 } // namespace mv::app

@@ -158,8 +158,8 @@ std::vector<std::string> TDamageMap::Lines() const
             break;
         case TSalvageRange::Zeroed:
             lines.push_back(ChunksText(range, ChunkCount) + " (" +
-                            BytesText(range.Begin, range.Size) + ") " +
-                            (several ? "do" : "does") + " not inflate: " + range.Fault);
+                            BytesText(range.Begin, range.Size) + ") " + (several ? "do" : "does") +
+                            " not inflate: " + range.Fault);
             break;
         case TSalvageRange::Missing:
             lines.push_back(ChunksText(range, ChunkCount) +
@@ -168,8 +168,8 @@ std::vector<std::string> TDamageMap::Lines() const
                             (several ? " are" : " is") + " missing: " + range.Fault);
             break;
         case TSalvageRange::Unchecked:
-            lines.push_back(BytesText(range.Begin, range.Size) + ": decrypted, unchecked: " +
-                            range.Fault);
+            lines.push_back(BytesText(range.Begin, range.Size) +
+                            ": decrypted, unchecked: " + range.Fault);
             break;
         }
     }
@@ -213,10 +213,12 @@ std::string TDamageMap::Report(const std::string& containerPath,
             text += "\n";
         }
     };
-    section(TSalvageRange::Good, "Good (restored, and each chunk checked by its length and Adler-32):");
+    section(TSalvageRange::Good,
+            "Good (restored, and each chunk checked by its length and Adler-32):");
     section(TSalvageRange::Zeroed, "Zeroed (damaged; as many zero bytes in their place):");
     section(TSalvageRange::Missing, "Missing (not in the salvaged file):");
-    section(TSalvageRange::Unchecked, "Unchecked (decrypted; nothing tells which bytes are right):");
+    section(TSalvageRange::Unchecked,
+            "Unchecked (decrypted; nothing tells which bytes are right):");
     if (!Notes.empty()) {
         text += "\nNotes:\n";
         for (const std::string& note : Notes)
@@ -346,9 +348,8 @@ std::optional<size_t> TCompressedSalvage::SearchEnd(size_t expected)
                 copy.z.avail_in = static_cast<uInt>(tail);
                 copy.z.next_out = tailSink.data();
                 copy.z.avail_out = static_cast<uInt>(sink.size() - zs.z.total_out);
-                const size_t end = f + (inflate(&copy.z, Z_NO_FLUSH) == Z_STREAM_END
-                                            ? tail - copy.z.avail_in
-                                            : 0);
+                const size_t end =
+                    f + (inflate(&copy.z, Z_NO_FLUSH) == Z_STREAM_END ? tail - copy.z.avail_in : 0);
                 if (end > f && copy.z.total_out == expected && TryLength(end, expected, nullptr))
                     return end;
             }
@@ -383,9 +384,9 @@ std::optional<size_t> TCompressedSalvage::LocateChunk(size_t expected, std::opti
     if (entry && tableExcess != 0) {
         const int64_t corrected = static_cast<int64_t>(*entry) - tableExcess;
         if (corrected > 0 && TryLength(static_cast<size_t>(corrected), expected, nullptr)) {
-            map.Notes.push_back("entry " + std::to_string(chunk + 1) +
-                                " of the chunk table says " + std::to_string(*entry) +
-                                " bytes; the chunk has " + std::to_string(corrected));
+            map.Notes.push_back("entry " + std::to_string(chunk + 1) + " of the chunk table says " +
+                                std::to_string(*entry) + " bytes; the chunk has " +
+                                std::to_string(corrected));
             tableExcess = 0;
             return static_cast<size_t>(corrected);
         }
@@ -427,9 +428,8 @@ TLoopStep TCompressedSalvage::Step()
         entry = ChunkTableEntry(table, static_cast<size_t>(chunk));
     FillWindow();
     if (window.empty()) {
-        Finish(chunk, "the container ends before " + std::string(chunk + 1 < map.ChunkCount
-                                                                     ? "them"
-                                                                     : "it"));
+        Finish(chunk, "the container ends before " +
+                          std::string(chunk + 1 < map.ChunkCount ? "them" : "it"));
         return TLoopStep{0, true, {}};
     }
     TInflateResult result = TInflateResult::BadData;
@@ -483,8 +483,9 @@ TLoopStep TCompressedSalvage::Step()
         const int64_t rest = bodyEnd - pos;
         const int64_t tableBytes = 2 * chunk;
         if (rest < tableBytes)
-            map.Notes.push_back("the chunk table is cut: " + std::to_string(std::max<int64_t>(rest, 0)) +
-                                " of its " + std::to_string(tableBytes) + " bytes are there");
+            map.Notes.push_back(
+                "the chunk table is cut: " + std::to_string(std::max<int64_t>(rest, 0)) +
+                " of its " + std::to_string(tableBytes) + " bytes are there");
         else if (rest > tableBytes)
             map.Notes.push_back(std::to_string(rest - tableBytes) +
                                 " bytes follow the chunk table");

@@ -28,12 +28,12 @@ struct TSalvageRange
     int64_t Size = 0;
     enum TState
     {
-        Good,      // restored and known good
-        Zeroed,    // damaged: zero bytes in its place
-        Missing,   // not in the container (it is cut before it), or not to be found in it
-        Unchecked  // restored, but nothing tells whether it is right (a plain body)
+        Good,     // restored and known good
+        Zeroed,   // damaged: zero bytes in its place
+        Missing,  // not in the container (it is cut before it), or not to be found in it
+        Unchecked // restored, but nothing tells whether it is right (a plain body)
     } State = Good;
-    std::string Fault; // why it is not good: "invalid or cut-off deflate data"
+    std::string Fault;       // why it is not good: "invalid or cut-off deflate data"
     int64_t FirstChunk = -1; // compressed: its chunks, counted from 0
     int64_t LastChunk = -1;
 };
@@ -46,7 +46,8 @@ public:
     int64_t ChunkCount = 0;
     // In file order, without gaps from byte 0 on.
     std::vector<TSalvageRange> Ranges;
-    // Said after the ranges: what is known about the whole ("the chunk table is wrong in entry 12").
+    // Said after the ranges: what is known about the whole ("the chunk table is wrong in entry
+    // 12").
     std::vector<std::string> Notes;
 
     // Adds a range, merging it with the one before when they are alike.

@@ -228,8 +228,7 @@ TJobResult RefuseDamagedCompressed(TJobHost& host, const TJobOptions& options, T
         result.Salvageable = true;
         return result;
     }
-    return ClaimSalvage(host, *salvage, output, input.Path(), map, damage + Joined(lines),
-                        options);
+    return ClaimSalvage(host, *salvage, output, input.Path(), map, damage + Joined(lines), options);
 }
 
 } // namespace mv::engine

@@ -8,8 +8,7 @@ std::string UsageText(const std::string& programName)
 {
     const std::string indent(programName.size() + 7, ' ');
     return "usage: " + programName + " [-d DIR] [-f] [--verify] [--salvage]\n" + indent +
-           "[--password-file FILE] [-q]\n" +
-           indent +
+           "[--password-file FILE] [-q]\n" + indent +
            "--info\n"
            "Restores the file that is encrypted inside this program, under its stored name.\n"
            "  -d, --directory DIR   restore into DIR (default: the current directory)\n"

@@ -31,8 +31,8 @@ protected:
 
     TRunResult Decrypt(std::vector<std::string> options, const char* password = "pw")
     {
-        std::vector<std::string> args = {"decrypt", "-q", "--password-file", dir / password, "-d",
-                                         dir / "out"};
+        std::vector<std::string> args = {"decrypt",      "-q", "--password-file",
+                                         dir / password, "-d", dir / "out"};
         args.insert(args.end(), options.begin(), options.end());
         args.push_back(container());
         return RunCli(args, dir / "");
@@ -91,8 +91,7 @@ TEST_F(CliSalvage, SalvageWithWipeKeepsTheContainer)
     const TRunResult r = Decrypt({"--salvage", "--wipe"});
     EXPECT_EQ(r.status, 6) << r.err;
     EXPECT_EQ(ReadFile(container()), before);
-    EXPECT_NE(r.err.find("The container was not wiped: " + container().string()),
-              std::string::npos)
+    EXPECT_NE(r.err.find("The container was not wiped: " + container().string()), std::string::npos)
         << r.err;
     EXPECT_EQ(OutNames().size(), 2u);
 }
@@ -106,9 +105,8 @@ TEST_F(CliSalvage, WrongPasswordSalvagesNothing)
 
 TEST_F(CliSalvage, OnlyForDecrypt)
 {
-    const TRunResult r = RunCli({"encrypt", "--salvage", "--password-file", dir / "pw",
-                                 container()},
-                                dir / "");
+    const TRunResult r =
+        RunCli({"encrypt", "--salvage", "--password-file", dir / "pw", container()}, dir / "");
     EXPECT_EQ(r.status, 2) << r.err;
     EXPECT_NE(cli::HelpText(cli::TCommand::Decrypt).find("  --salvage "), std::string::npos);
 }

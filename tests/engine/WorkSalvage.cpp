@@ -259,10 +259,10 @@ TEST_P(SalvageFixture, SalvageKeepsTheGoodBytesAtTheirOffsets)
     }
     ASSERT_EQ(static_cast<int64_t>(salvaged.size()), expectedSize);
     for (const TStretch& s : c.salvaged) {
-        const auto got = std::vector<uint8_t>(salvaged.begin() + s.Begin,
-                                              salvaged.begin() + s.Begin + s.Size);
-        const auto was = std::vector<uint8_t>(original.begin() + s.Begin,
-                                              original.begin() + s.Begin + s.Size);
+        const auto got =
+            std::vector<uint8_t>(salvaged.begin() + s.Begin, salvaged.begin() + s.Begin + s.Size);
+        const auto was =
+            std::vector<uint8_t>(original.begin() + s.Begin, original.begin() + s.Begin + s.Size);
         if (s.Kind == 'o')
             EXPECT_TRUE(got == was) << "bytes from " << s.Begin;
         else if (s.Kind == 'z')
@@ -282,8 +282,8 @@ TEST_P(SalvageFixture, SalvageKeepsTheGoodBytesAtTheirOffsets)
     ASSERT_FALSE(host.JobLines.empty());
     EXPECT_EQ(host.JobLines.back().rfind("Decryption FAILED", 0), 0u);
     ASSERT_FALSE(host.JobNotes.empty());
-    EXPECT_EQ(host.JobNotes.back(), TJobTexts{}.LineSalvaged + result.OutputPath.string() + " (" +
-                                        c.recovered + ")");
+    EXPECT_EQ(host.JobNotes.back(),
+              TJobTexts{}.LineSalvaged + result.OutputPath.string() + " (" + c.recovered + ")");
     EXPECT_EQ(host.Messages.back().Kind, TMessageKind::Warning);
     EXPECT_EQ(ReadBytes(container), before);
     EXPECT_TRUE(host.ControlsEnabled);
@@ -347,9 +347,9 @@ TEST_F(SalvageTest, SalvageNeverWipesTheContainer)
         EXPECT_EQ(result.Outcome, TJobOutcome::Damaged) << host.AllMessages();
         EXPECT_TRUE(result.WipeSkipped);
         EXPECT_EQ(ReadBytes(container), before);
-        EXPECT_NE(host.Messages.back().Text.find(TJobTexts{}.NotConfirmedNotWiped +
-                                                 container.string()),
-                  std::string::npos);
+        EXPECT_NE(
+            host.Messages.back().Text.find(TJobTexts{}.NotConfirmedNotWiped + container.string()),
+            std::string::npos);
         for (const std::string& name : OutNames())
             fs::remove(outDir() / name);
     }

@@ -296,8 +296,8 @@ TEST_F(ExtractorTest, SalvageKeepsWhatADamagedBodyStillHolds)
         << run.err;
     const auto salvaged = ReadBytes(runDir() / "report.txt.salvaged");
     ASSERT_EQ(salvaged.size(), plain.size());
-    EXPECT_TRUE(std::all_of(salvaged.begin(), salvaged.begin() + 32767,
-                            [](uint8_t b) { return b == 0; }));
+    EXPECT_TRUE(
+        std::all_of(salvaged.begin(), salvaged.begin() + 32767, [](uint8_t b) { return b == 0; }));
     EXPECT_TRUE(std::equal(salvaged.begin() + 32767, salvaged.end(), plain.begin() + 32767));
     const std::string lastLine = "recovered 2 of 3 chunks, 53.1 % of the bytes\n";
     EXPECT_EQ(run.err.substr(run.err.size() - lastLine.size()), lastLine) << run.err;
