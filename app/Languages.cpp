@@ -43,7 +43,8 @@ const TTexts EnglishTexts = {
     engine::TJobTexts{}.TestingSpeed, engine::TJobTexts{}.TestFailed,
     engine::TJobTexts{}.NotConfirmed, engine::TJobTexts{}.NotConfirmedLeftAlone,
     engine::TJobTexts{}.NotConfirmedKeptAs, engine::TJobTexts{}.NotConfirmedNotWiped,
-    engine::TJobTexts{}.LineDecryptUnconfirmed, engine::TJobTexts{}.PasswordMatchedAs};
+    engine::TJobTexts{}.LineDecryptUnconfirmed, engine::TJobTexts{}.PasswordMatchedAs,
+    engine::TJobTexts{}.StoppedBeforeWipe};
 
 const TTexts RomanianTexts = {
     "Memorie folosita : ", "Criptare", "Decriptare", "Unelte", "Optiuni", "Despre",
@@ -62,7 +63,8 @@ const TTexts RomanianTexts = {
     "Fisierul de iesire a fost sters, iar fisierul de intrare a fost pastrat. Fisier de iesire: ",
     NotConfirmedRomanian, "Acest fisier a fost lasat asa cum era: ",
     "Fisierul decriptat este langa el: ", "Containerul nu a fost sters: ",
-    "Decriptare neconfirmata >> ", "parola s-a potrivit ca pagina de cod "};
+    "Decriptare neconfirmata >> ", "parola s-a potrivit ca pagina de cod ",
+    " ; oprit inainte de stergere"};
 
 const TRow Captions[] = {
     {{"btnOptions"}, "Options", "Optiuni"},

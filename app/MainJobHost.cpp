@@ -168,6 +168,8 @@ const engine::TJobTexts& TMainJobHost::Texts() const
     texts_.NotConfirmedNotWiped = variabile_.Text(TText::MsgNotConfirmedNotWiped);
     texts_.LineDecryptUnconfirmed = variabile_.Text(TText::LineDecryptUnconfirmed);
     SetSalvageTexts(variabile_.CurrentLanguage, texts_);
+    texts_.PasswordMatchedAs = variabile_.Text(TText::PasswordMatchedAs);
+    texts_.StoppedBeforeWipe = variabile_.Text(TText::StoppedBeforeWipe);
     return texts_;
 }
 

@@ -51,10 +51,11 @@ enum class TText : uint8_t
     MsgNotConfirmedKeptAs,    // "The decrypted file is beside it: " + path
     MsgNotConfirmedNotWiped,  // "The container was not wiped: " + path
     LineDecryptUnconfirmed,   // "Decryption not confirmed >> " + path
-    PasswordMatchedAs         // "password matched as code page " + "1250"
+    PasswordMatchedAs,        // "password matched as code page " + "1250"
+    StoppedBeforeWipe         // " ; stopped before the wipe", after a job line
 };
 
-inline constexpr size_t TextCount = 37;
+inline constexpr size_t TextCount = 38;
 
 using TTexts = std::array<std::string, TextCount>;
 

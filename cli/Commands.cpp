@@ -10,13 +10,18 @@ namespace mv::cli {
 void ShowError(const std::string& message)
 {
     // The jobs put the system's reason on a line of its own under their text, as a message box
-    // shows it; here a message is one line, the reason after a colon.
+    // shows it; here a message is one line, the reason after a colon. A part that ends a sentence
+    // (a paragraph of a longer message) is followed by a space only.
     std::string line;
     size_t from = 0;
     for (size_t newline; (newline = message.find('\n', from)) != std::string::npos;
-         from = newline + 1)
-        if (newline > from) // a paragraph's empty line says nothing here
-            line += message.substr(from, newline - from) + ": ";
+         from = newline + 1) {
+        const std::string part = message.substr(from, newline - from);
+        if (part.empty())
+            continue;
+        const char last = part.back();
+        line += part + (last == '.' || last == '!' || last == ':' ? " " : ": ");
+    }
     line += message.substr(from);
     std::fflush(stdout);
     std::fprintf(stderr, "morvane-cli: %s\n", PrintableName(line).c_str());

@@ -110,6 +110,21 @@ std::optional<std::string> SafeFileName(std::string_view storedName)
     return std::string(last);
 }
 
+std::string HeaderRefusal(const TContainerHeader& header)
+{
+    if (!HasKnownCipherAndMode(header))
+        return "the cipher or mode it names is unknown";
+    if (SafeFileName(header.FileName))
+        return {};
+    const size_t cut = header.FileName.find_last_of("/\\");
+    const std::string_view last = cut == std::string::npos
+                                      ? std::string_view(header.FileName)
+                                      : std::string_view(header.FileName).substr(cut + 1);
+    if (last.empty() || last == "." || last == "..")
+        return "the file name stored in it is empty or names a directory, not a file";
+    return "the file name stored in it holds control characters";
+}
+
 std::string StoredFileName(const std::filesystem::path& inputPath)
 {
     return CutAtCharacter(inputPath.filename().string(), MaxFileNameLength);

@@ -90,6 +90,10 @@ bool HasKnownCipherAndMode(const TContainerHeader& header);
 // element ('/', '\\' and a drive prefix "C:" all separate). Nothing when that is empty, "." or
 // "..", or holds a control character.
 std::optional<std::string> SafeFileName(std::string_view storedName);
+// Why the decrypt job refuses a container with this (marked) header before it begins, in words
+// for the user: an unknown cipher or mode, or a stored name with nothing usable left. Empty when
+// it is usable.
+std::string HeaderRefusal(const TContainerHeader& header);
 
 // The name part of an input path cut to 255 bytes, never inside a UTF-8 character. The encrypt
 // jobs store it in a code page when it has one there (engine/TextCodec.h).

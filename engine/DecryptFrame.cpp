@@ -7,6 +7,8 @@
 #include "engine/WorkSalvage.h"
 #include "platform/FileSystem.h"
 
+#include <cerrno>
+
 #include <algorithm>
 #include <array>
 #include <vector>
@@ -54,7 +56,8 @@ std::optional<TJobResult> OpenContainer(TJobHost& host, const std::filesystem::p
                                         TJobInput& input)
 {
     const TJobTexts& texts = host.Texts();
-    if (!platform::IdentityOfPath(path)) {
+    // A symlink loop is no missing file: the open below says what it is.
+    if (!platform::IdentityOfPath(path) && errno != ELOOP) {
         host.ShowMessage(TMessageKind::Error, texts.InputMissing, TFocus::DecInput);
         return JobResult(TJobOutcome::InputMissing);
     }
@@ -358,7 +361,11 @@ TJobResult RunDecryptFrame(TJobHost& host, const TJobOptions& options, TJobInput
                          options.DecWipeInput ? TFocus::DecInput : TFocus::None);
         return result;
     }
-    if (options.DecWipeInput) {
+    std::string stoppedBeforeWipe;
+    if (options.DecWipeInput && SignalledAfterOutput(host)) {
+        result.StoppedBeforeWipe = true;
+        stoppedBeforeWipe = texts.StoppedBeforeWipe;
+    } else if (options.DecWipeInput) {
         std::string wipeError;
         if (!WipeFile(host, input.Path(), options.SecureWipe, &wipeError, &input.Snapshot())) {
             result.WipeFailed = true;
@@ -368,9 +375,10 @@ TJobResult RunDecryptFrame(TJobHost& host, const TJobOptions& options, TJobInput
     }
     host.ClearPassword();
     host.FinishedDisplay(LineDecryptOk + inputText +
-                             (result.PasswordCodePage.empty()
-                                  ? std::string()
-                                  : " (" + texts.PasswordMatchedAs + result.PasswordCodePage + ")"),
+                             (result.PasswordCodePage.empty() ? std::string()
+                                                              : " (" + texts.PasswordMatchedAs +
+                                                                    result.PasswordCodePage + ")") +
+                             stoppedBeforeWipe,
                          true);
     return result;
 }

@@ -383,6 +383,16 @@ bool TJobOutput::Create(const TOutputTarget& target,
     }
 
     const std::filesystem::path directory = DirectoryOf(finalPath);
+    // A name the file system cannot hold would fail only at the end, after the whole job, and
+    // then name the hidden file: refused now, by its own name.
+    const long nameMax = ::pathconf(directory.c_str(), _PC_NAME_MAX);
+    const size_t longest = nameMax > 0 ? static_cast<size_t>(nameMax) : 255;
+    if (finalPath.filename().string().size() > longest) {
+        error = "Cannot create " + Quoted(finalPath) + ": its name has " +
+                std::to_string(finalPath.filename().string().size()) +
+                " bytes, and this file system takes at most " + std::to_string(longest);
+        return false;
+    }
     // Mode 0600 while it is being written; the finished file gets finalMode less the umask.
     const int handle = ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (handle >= 0) {

@@ -104,4 +104,10 @@ TLoopEnd RunStepLoop(TJobHost& host, const std::string& speedCaption, const std:
     });
 }
 
+bool SignalledAfterOutput(TJobHost& host)
+{
+    host.ProcessMessages();
+    return platform::TerminationSignal() != 0;
+}
+
 } // namespace mv::engine

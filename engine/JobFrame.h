@@ -81,4 +81,9 @@ struct TLoopStep
 TLoopEnd RunChunkLoop(TJobHost& host, const std::string& speedCaption, const std::string& rateText,
                       int64_t totalBytes, const std::function<TLoopStep()>& step);
 
+// After the output took its name: lets the window breathe once, then tells whether a terminating
+// signal has come. The output then stays as it is (complete, tested where asked), and a wipe
+// that was asked is not begun, so the process ends with the input and the output both there.
+bool SignalledAfterOutput(TJobHost& host);
+
 } // namespace mv::engine

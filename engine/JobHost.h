@@ -58,6 +58,9 @@ struct TJobTexts
     // job list line (the container's path follows) and its warning. A wrong password then gives
     // bytes of the right length that nothing tells from the right ones.
     std::string LineDecryptUnconfirmed = "Decryption not confirmed >> ";
+    // Added after a job line when a terminating signal came once the output was complete: the
+    // output stays, and the wipe that was asked was not begun.
+    std::string StoppedBeforeWipe = " ; stopped before the wipe";
     std::string NotConfirmed =
         "Decryption not confirmed: Morvane could not check the password.\n\n"
         "The container holds neither a CRC-32 nor a compressed body, so a wrong password or a "

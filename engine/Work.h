@@ -7,7 +7,8 @@
 // one step, never replacing a file the user did not confirm; a partial output that holds plain
 // bytes is wiped before it is removed; an input that changed while it was read fails the job;
 // and an input is wiped only after its output is complete and on the disk, and only if its name
-// still holds the file that was read.
+// still holds the file that was read. A terminating signal that comes once the output has its
+// name leaves it there: the job ends as finished, without beginning a wipe it had not begun.
 #pragma once
 
 #include "engine/JobHost.h"
@@ -111,6 +112,9 @@ struct TJobResult
     bool WipeSkipped = false;
     // The job finished but the requested wipe of its input failed (an error box said so).
     bool WipeFailed = false;
+    // A terminating signal came after the output was complete: the output stays, and the wipe
+    // that was asked was not begun (a wipe under way is always finished).
+    bool StoppedBeforeWipe = false;
     // The system's reason behind an InputUnopenable, OutputUncreatable or IoFailed outcome.
     std::string Detail;
     // Decryption: the typed password opened the container as the bytes of an 8-bit code page,

@@ -27,10 +27,13 @@ TJobResult DecryptCompressedTo(TJobHost& host, const TJobOptions& options,
     TJobInput inputFile;
     if (std::optional<TJobResult> refused = OpenContainer(host, input, inputFile))
         return *refused;
-    auto refuseFileType = [&] {
+    // The reason, where there is more to say than that the file is no container.
+    auto refuseFileType = [&](const std::string& reason = {}) {
         host.RefusedDisplay(LineDecryptFailed + inputText);
-        host.ShowMessage(TMessageKind::Error, texts.InvalidFileType);
-        return JobResult(TJobOutcome::InvalidFileType);
+        host.ShowMessage(TMessageKind::Error, reason.empty()
+                                                  ? texts.InvalidFileType
+                                                  : texts.InvalidFileType + "\n(" + reason + ")");
+        return JobResult(TJobOutcome::InvalidFileType, {}, reason);
     };
 
     std::unique_ptr<TRangeStream> container;
@@ -66,8 +69,8 @@ TJobResult DecryptCompressedTo(TJobHost& host, const TJobOptions& options,
         return JobResult(TJobOutcome::InputUnopenable, {}, e.what());
     }
     const std::optional<std::string> safeName = SafeFileName(CurrentHeader.FileName);
-    if (!HasKnownCipherAndMode(CurrentHeader) || !safeName)
-        return refuseFileType();
+    if (const std::string why = HeaderRefusal(CurrentHeader); !why.empty() || !safeName)
+        return refuseFileType(why);
     // A table that cannot describe this body is refused before anything is created.
     if (!fault)
         fault = CheckChunkLayout(CurrentHeader, table, containerSize);

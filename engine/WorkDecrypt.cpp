@@ -29,10 +29,13 @@ TJobResult DecryptPlainTo(TJobHost& host, const TJobOptions& options,
     TJobInput inputFile;
     if (std::optional<TJobResult> refused = OpenContainer(host, input, inputFile))
         return *refused;
-    auto refuseFileType = [&] {
+    // The reason, where there is more to say than that the file is no container.
+    auto refuseFileType = [&](const std::string& reason = {}) {
         host.RefusedDisplay(LineDecryptFailed + inputText);
-        host.ShowMessage(TMessageKind::Error, texts.InvalidFileType);
-        return JobResult(TJobOutcome::InvalidFileType);
+        host.ShowMessage(TMessageKind::Error, reason.empty()
+                                                  ? texts.InvalidFileType
+                                                  : texts.InvalidFileType + "\n(" + reason + ")");
+        return JobResult(TJobOutcome::InvalidFileType, {}, reason);
     };
 
     std::unique_ptr<TRangeStream> container;
@@ -60,8 +63,8 @@ TJobResult DecryptPlainTo(TJobHost& host, const TJobOptions& options,
     // Bytes read from a file are input: an unlisted cipher or mode, or a stored name that would
     // leave the chosen directory, make the file unusable, not the program.
     const std::optional<std::string> safeName = SafeFileName(CurrentHeader.FileName);
-    if (!HasKnownCipherAndMode(CurrentHeader) || !safeName)
-        return refuseFileType();
+    if (const std::string why = HeaderRefusal(CurrentHeader); !why.empty() || !safeName)
+        return refuseFileType(why);
 
     TDecryptBody body;
     body.PlainSize = container->Size() - HeaderSize;

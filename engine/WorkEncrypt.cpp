@@ -14,6 +14,7 @@
 #include "platform/FileSystem.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <optional>
 
 namespace mv::engine {
@@ -34,7 +35,8 @@ TJobResult EncryptWithFrame(TJobHost& host, const TJobOptions& options,
     const std::string inputText = input.string();
     const bool compressed = body == TBodyKind::Compressed;
 
-    if (!platform::IdentityOfPath(input)) {
+    // A symlink loop is no missing file: the open below says what it is.
+    if (!platform::IdentityOfPath(input) && errno != ELOOP) {
         host.ShowMessage(TMessageKind::Error, texts.InputMissing, TFocus::EncInput);
         return JobResult(TJobOutcome::InputMissing, output);
     }
@@ -283,7 +285,11 @@ TJobResult EncryptWithFrame(TJobHost& host, const TJobOptions& options,
     CurrentHeader.Clear();
     TJobResult result = JobResult(TJobOutcome::Finished, output);
     result.Tested = tested;
-    if (options.EncWipeInput) {
+    std::string jobLine = LineEncryptOk + inputText;
+    if (options.EncWipeInput && SignalledAfterOutput(host)) {
+        result.StoppedBeforeWipe = true;
+        jobLine += texts.StoppedBeforeWipe;
+    } else if (options.EncWipeInput) {
         std::string wipeError;
         if (stream) {
             // Nothing on the disk to destroy: the bytes came through a pipe.
@@ -316,7 +322,7 @@ TJobResult EncryptWithFrame(TJobHost& host, const TJobOptions& options,
         }
     }
     host.ClearPassword();
-    host.FinishedDisplay(LineEncryptOk + inputText, false);
+    host.FinishedDisplay(jobLine, false);
     return result;
 }
 

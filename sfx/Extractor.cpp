@@ -1,6 +1,7 @@
 #include "sfx/Extractor.h"
 
 #include "cipher/CipherIds.h"
+#include "cli/ContainerProbe.h"
 #include "cli/ExitStatus.h"
 #include "cli/Password.h"
 #include "engine/ContainerHeader.h"
@@ -75,6 +76,13 @@ int ShowInfo(TExtractorHost& host, const fs::path& self, const engine::TContaine
     if (!header || !header->HasMark() || !engine::HasKnownCipherAndMode(*header)) {
         host.Say(engine::TJobTexts{}.InvalidFileType);
         return cli::ExitInvalidFileType;
+    }
+    // The chunk fields are checked as decryption checks them: a table that cannot be right gives
+    // no sizes at all, only the reason.
+    const cli::TContainerProbe probe = cli::ProbeContainer(self);
+    if (!probe.Damage.empty()) {
+        host.Say(engine::TextDamagedContainer + probe.Damage);
+        return cli::ExitDamaged;
     }
     const engine::TContainerHeader& h = *header;
     const int64_t containerSize = range.End - range.Begin;

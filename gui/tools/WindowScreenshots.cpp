@@ -3,12 +3,13 @@
 // confirmation box, the waiting window, the focus mark, drops and the algorithm list.
 // tools/screenshots runs it. Given a container and a file holding its password, it also decrypts
 // the container through the Decrypt page into a temporary directory and renders the job list
-// after it (status-after-decryption.png). With "salvage" after them, the container is a damaged
+// after it (status-after-decryption.png). With "salvage" after the output directory, the container is a damaged
 // one: the refusal with its damage map, the question whether to save what can be recovered
 // (answered Yes), the salvage's message and the Status page after it are rendered, in the
 // language given after "salvage" (en or ro; en by default).
 //
-//   window_screenshots <directory> [<container> <password file> [salvage [en|ro]]]
+//   window_screenshots <directory> [<container> <password file> [<output directory>
+//                      [salvage [en|ro]]]]
 #include "app/JobTable.h"
 #include "app/Languages.h"
 #include "app/MainForm.h"
@@ -235,12 +236,16 @@ int main(int argc, char** argv)
                            app::UpdateText(static_cast<uint8_t>(language), MORVANE_VERSION, false));
     }
     if (argc >= 4) {
-        // A real decryption through the window, as a user starts it: the job list after it.
-        const std::filesystem::path restored = settings / "restored";
+        // A real decryption through the window, as a user starts it: the job list after it. Into
+        // the directory given, or a fresh one.
+        const std::filesystem::path restored =
+            argc >= 5 ? std::filesystem::path(argv[4]) : settings / "restored";
         std::filesystem::create_directories(restored);
         std::ifstream passwordFile(argv[3], std::ios::binary);
         const std::string password((std::istreambuf_iterator<char>(passwordFile)),
                                    std::istreambuf_iterator<char>());
+        app::ApplyLanguage(window, variabile, 0);
+        window.SetItemIndex("edtLanguage", 0);
         window.Click("btnDecrypt");
         window.SetText("edtDecInput", argv[2]);
         window.SetText("edtDecOutput", restored.string() + "/");
@@ -248,9 +253,9 @@ int main(int argc, char** argv)
         // As the Browse button leaves them.
         variabile.DecInputFile = argv[2];
         variabile.DecOutputPath = restored.string() + "/";
-        const bool salvage = argc >= 5 && std::string(argv[4]) == "salvage";
+        const bool salvage = argc >= 6 && std::string(argv[5]) == "salvage";
         if (salvage) {
-            const int language = argc >= 6 && std::string(argv[5]) == "ro" ? 1 : 0;
+            const int language = argc >= 7 && std::string(argv[6]) == "ro" ? 1 : 0;
             app::ApplyLanguage(window, variabile, language);
             window.SetItemIndex("edtLanguage", language);
             window.Click("btnDecrypt");

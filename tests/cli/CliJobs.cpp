@@ -512,6 +512,39 @@ TEST_F(CliJobs, CheckValueAndCrcAreStoredByDefault)
         << both.err;
 }
 
+// What went wrong is said by its name, before any work where it can be known then.
+TEST_F(CliJobs, MessagesNameTheRealReason)
+{
+    // A symbolic link that leads to itself is no missing file.
+    fs::create_symlink(dir / "loop", dir / "loop");
+    TRunResult loop = Run({"encrypt", "--password-file", dir / "pw", dir / "loop"});
+    EXPECT_EQ(loop.status, 1);
+    EXPECT_EQ(loop.err.find("doesn't exist"), std::string::npos) << loop.err;
+    EXPECT_NE(loop.err.find("Too many levels of symbolic links"), std::string::npos) << loop.err;
+
+    // A name the file system cannot hold: refused at once, by the output's own name.
+    const std::string longName = std::string(255, 'n');
+    WriteFile(dir / longName, Sample(100000, 3));
+    TRunResult tooLong = Run({"encrypt", "--password-file", dir / "pw", dir / longName});
+    EXPECT_EQ(tooLong.status, 1);
+    EXPECT_NE(tooLong.err.find(longName + ".mvx\": its name has 259 bytes"), std::string::npos)
+        << tooLong.err;
+    EXPECT_EQ(tooLong.err.find(".part"), std::string::npos) << tooLong.err;
+    EXPECT_EQ(CountEntries(dir.Path()), 4u); // pw, wrong, loop and the input
+
+    // A stored name with nothing usable left: the reason follows the refusal.
+    std::string header(296, '\0');
+    header.replace(4, 5, "\x04MV**");
+    header[9] = 2;
+    header.replace(10, 2, "..");
+    header[268] = 6;
+    WriteFile(dir / "dots.mvx", header);
+    TRunResult dots = Run({"decrypt", "--password-file", dir / "pw", dir / "dots.mvx"});
+    EXPECT_EQ(dots.status, 3);
+    EXPECT_NE(dots.err.find("Invalid input file type !"), std::string::npos) << dots.err;
+    EXPECT_NE(dots.err.find("names a directory, not a file"), std::string::npos) << dots.err;
+}
+
 TEST_F(CliJobs, WipeAfterTheJobs)
 {
     const std::string plain = Sample(70000, 9);

@@ -54,15 +54,6 @@ std::vector<std::string> VisibleNames(const TTempDir& dir)
     return names;
 }
 
-bool TemporaryFilesWork(const fs::path& directory)
-{
-    const int handle = ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (handle < 0)
-        return false;
-    ::close(handle);
-    return true;
-}
-
 class JobSafetyTest : public ::testing::Test
 {
 protected:
@@ -523,6 +514,77 @@ TEST_F(JobSafetyTest, DecryptionOnTheCoresRestoresEveryCipherAndModeAcrossItsGro
 
 // ---- Signals -----------------------------------------------------------------------------------
 
+// A signal that comes once the output has its name: the output stays; a wipe not yet begun is
+// not begun, and the job line says so; a wipe under way is finished, never left half done.
+TEST_F(JobSafetyTest, ASignalAfterTheOutputIsCompleteKeepsItAndNeverHalfWipes)
+{
+    platform::InstallTerminationHandlers();
+    const fs::path container = dir / "notes.mvx";
+    const fs::path restored = dir / "out" / "notes.txt";
+    fs::create_directory(dir / "out");
+    struct TCase
+    {
+        const char* Name;
+        bool Decrypt;
+        bool DuringWipe; // else: at the first look after the output took its name
+    };
+    const TCase cases[] = {
+        {"encryption, after the claim", false, false},
+        {"encryption, during the wipe", false, true},
+        {"decryption, after the claim", true, false},
+        {"decryption, during the wipe", true, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        WriteBytes(input, plain);
+        fs::remove(container);
+        fs::remove(restored);
+        if (c.Decrypt)
+            Encrypt(container);
+        const fs::path jobInput = c.Decrypt ? container : input;
+        const fs::path jobOutput = c.Decrypt ? restored : container;
+        const Bytes inputBytes = ReadBytes(jobInput);
+        host = {};
+        bool raised = false;
+        host.OnProcessMessages = [&] {
+            if (!raised && !c.DuringWipe && fs::exists(jobOutput)) {
+                raised = true;
+                std::raise(SIGTERM);
+            }
+        };
+        host.OnBeginWait = [&](const std::string& caption) {
+            if (!raised && c.DuringWipe && caption == engine::TextWipeCaption) {
+                raised = true;
+                std::raise(SIGTERM);
+            }
+        };
+        TJobOptions jobOptions = options;
+        jobOptions.EncWipeInput = !c.Decrypt;
+        jobOptions.DecWipeInput = c.Decrypt;
+        const TJobResult result =
+            c.Decrypt ? engine::DecryptFile(host, jobOptions, container, dir / "out")
+                      : engine::EncryptFile(host, jobOptions, input, container);
+        EXPECT_EQ(platform::TerminationSignal(), SIGTERM);
+        platform::ClearTerminationSignal();
+        EXPECT_TRUE(raised);
+        EXPECT_EQ(result.Outcome, TJobOutcome::Finished) << host.AllMessages();
+        EXPECT_EQ(result.StoppedBeforeWipe, !c.DuringWipe);
+        const std::string line =
+            std::string(c.Decrypt ? "Decryption OK >> " : "Encryption OK >> ") + jobInput.string();
+        EXPECT_EQ(host.JobLines.back(),
+                  c.DuringWipe ? line : line + engine::TJobTexts{}.StoppedBeforeWipe);
+        // The output is complete either way; the input is whole or gone, never half wiped.
+        EXPECT_TRUE(fs::exists(jobOutput));
+        if (c.Decrypt)
+            EXPECT_EQ(ReadBytes(restored), plain);
+        if (c.DuringWipe)
+            EXPECT_FALSE(fs::exists(jobInput));
+        else
+            EXPECT_EQ(ReadBytes(jobInput), inputBytes);
+        EXPECT_FALSE(fs::exists(dir / "wiped.file"));
+    }
+}
+
 TEST_F(JobSafetyTest, ASignalMidDecryptionLeavesTheDirectoryAsItWas)
 {
     // A slow cipher and mode on a few MiB, so the signal comes while the loop runs.
@@ -532,7 +594,7 @@ TEST_F(JobSafetyTest, ASignalMidDecryptionLeavesTheDirectoryAsItWas)
     WriteBytes(input, plain);
     TTempDir in;
     const fs::path container = Encrypt(in / "notes.mvx");
-    const bool unnamedOutputs = TemporaryFilesWork(dir.Path());
+    const bool unnamedOutputs = UnnamedFilesWork(dir.Path());
     fs::remove(input);
 
     for (const int signal : {SIGHUP, SIGPIPE, SIGINT, SIGKILL}) {
@@ -540,7 +602,7 @@ TEST_F(JobSafetyTest, ASignalMidDecryptionLeavesTheDirectoryAsItWas)
         EXPECT_EQ(test::DecryptAndSignal(container, dir.Path(), signal), signal);
         // Where neither this directory nor the temporary one has unnamed files, the partial
         // output has a hidden name, which nothing removes after SIGKILL.
-        if (signal == SIGKILL && !unnamedOutputs && !TemporaryFilesWork(fs::temp_directory_path()))
+        if (signal == SIGKILL && !unnamedOutputs && !UnnamedFilesWork(fs::temp_directory_path()))
             continue;
         EXPECT_TRUE(dir.Names().empty()) << ::testing::PrintToString(dir.Names());
     }

@@ -41,15 +41,6 @@ bool Have(const std::string& program)
     return RunCommand({"sh", "-c", "command -v " + program}).Status == 0;
 }
 
-bool TemporaryFilesWork(const fs::path& directory)
-{
-    const int handle = ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (handle < 0)
-        return false;
-    ::close(handle);
-    return true;
-}
-
 class RemovableMedia : public ::testing::Test
 {
 protected:
@@ -230,7 +221,7 @@ TEST_F(RemovableMedia, AKilledDecryptionLeavesNoPlainBytesOnTheStick)
     const TMedium& medium = media[0];
     if (!medium.Skipped.empty())
         GTEST_SKIP() << medium.Skipped;
-    if (!TemporaryFilesWork(fs::temp_directory_path()))
+    if (!UnnamedFilesWork(fs::temp_directory_path()))
         GTEST_SKIP() << "the temporary directory has no unnamed files either";
     TTempDir work;
     WriteBytes(work / "big.bin", PseudoRandomBytes(6 * 1024 * 1024, 9));

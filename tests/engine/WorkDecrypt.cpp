@@ -184,7 +184,13 @@ struct TFixtureCase
     TJobOutcome outcome;
     const char* output; // the one name left in the output directory, or nullptr
     size_t outputSize;
+    // Said after "Invalid input file type !" where there is more to say; nullptr: nothing.
+    const char* reason = nullptr;
 };
+
+constexpr const char* UnknownCipher = "the cipher or mode it names is unknown";
+constexpr const char* NoFileName =
+    "the file name stored in it is empty or names a directory, not a file";
 
 class DecryptFileFixture : public DecryptFileTest,
                            public ::testing::WithParamInterface<TFixtureCase>
@@ -213,9 +219,10 @@ TEST_P(DecryptFileFixture, ReactsToItsFault)
     EXPECT_EQ(root.Names(), (std::vector<std::string>{"in", "out"}));
     EXPECT_EQ(ReadBytes(container), before);
     if (c.outcome == TJobOutcome::InvalidFileType) {
-        EXPECT_EQ(host.Events,
-                  (std::vector<std::string>{"Refused:Decryption FAILED >> " + container.string(),
-                                            "Message:Invalid input file type !"}));
+        const std::string said = std::string("Message:Invalid input file type !") +
+                                 (c.reason ? std::string("\n(") + c.reason + ")" : "");
+        EXPECT_EQ(host.Events, (std::vector<std::string>{
+                                   "Refused:Decryption FAILED >> " + container.string(), said}));
         EXPECT_EQ(host.Messages.back().Kind, TMessageKind::Error);
         EXPECT_EQ(host.PasswordReads, 0);
     }
@@ -229,19 +236,25 @@ INSTANTIATE_TEST_SUITE_P(
         TFixtureCase{"header_only_partial", TJobOutcome::InvalidFileType, nullptr, 0},
         TFixtureCase{"header_bad_mark_length", TJobOutcome::InvalidFileType, nullptr, 0},
         TFixtureCase{"header_bad_mark_case", TJobOutcome::InvalidFileType, nullptr, 0},
-        TFixtureCase{"header_unlisted_cipher", TJobOutcome::InvalidFileType, nullptr, 0},
-        TFixtureCase{"header_cipher_id_262", TJobOutcome::InvalidFileType, nullptr, 0},
-        TFixtureCase{"header_unlisted_mode", TJobOutcome::InvalidFileType, nullptr, 0},
-        TFixtureCase{"header_mode_high_bytes", TJobOutcome::InvalidFileType, nullptr, 0},
+        TFixtureCase{"header_unlisted_cipher", TJobOutcome::InvalidFileType, nullptr, 0,
+                     UnknownCipher},
+        TFixtureCase{"header_cipher_id_262", TJobOutcome::InvalidFileType, nullptr, 0,
+                     UnknownCipher},
+        TFixtureCase{"header_unlisted_mode", TJobOutcome::InvalidFileType, nullptr, 0,
+                     UnknownCipher},
+        TFixtureCase{"header_mode_high_bytes", TJobOutcome::InvalidFileType, nullptr, 0,
+                     UnknownCipher},
         TFixtureCase{"header_compressed_flag", TJobOutcome::Damaged, nullptr, 0},
         TFixtureCase{"name_with_parent_dir", TJobOutcome::Finished, "escaped.bin", 64},
         TFixtureCase{"name_absolute", TJobOutcome::Finished, "absolute.bin", 64},
         TFixtureCase{"name_windows_path", TJobOutcome::Finished, "windows.bin", 64},
         TFixtureCase{"name_drive_relative", TJobOutcome::Finished, "drive.bin", 64},
-        TFixtureCase{"name_empty", TJobOutcome::InvalidFileType, nullptr, 0},
-        TFixtureCase{"name_dot_dot", TJobOutcome::InvalidFileType, nullptr, 0},
-        TFixtureCase{"name_trailing_separator", TJobOutcome::InvalidFileType, nullptr, 0},
-        TFixtureCase{"name_control_char", TJobOutcome::InvalidFileType, nullptr, 0},
+        TFixtureCase{"name_empty", TJobOutcome::InvalidFileType, nullptr, 0, NoFileName},
+        TFixtureCase{"name_dot_dot", TJobOutcome::InvalidFileType, nullptr, 0, NoFileName},
+        TFixtureCase{"name_trailing_separator", TJobOutcome::InvalidFileType, nullptr, 0,
+                     NoFileName},
+        TFixtureCase{"name_control_char", TJobOutcome::InvalidFileType, nullptr, 0,
+                     "the file name stored in it holds control characters"},
         TFixtureCase{"body_flipped_byte", TJobOutcome::CrcMismatch, "small.bin.crc-mismatch", 64},
         TFixtureCase{"body_truncated", TJobOutcome::CrcMismatch, "small.bin.crc-mismatch", 40},
         TFixtureCase{"body_appended", TJobOutcome::CrcMismatch, "small.bin.crc-mismatch", 80},

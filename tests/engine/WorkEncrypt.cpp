@@ -310,10 +310,10 @@ TEST_F(EncryptFileTest, WipesTheInputAfterAFinishedJob)
                   std::vector<std::string>{"  Wipping file  |" + input.string()});
         EXPECT_EQ(dir.Names(), std::vector<std::string>{"out.mvx"});
         EXPECT_EQ(fs::file_size(dir / "out.mvx"), 70296u);
-        // Three steps of the job, three of the test that every wipe follows, one of the wipe's
-        // reading of the file's bytes once more (a buffer of 1 MiB), then three passes of three
-        // portions, or one.
-        EXPECT_EQ(wiping.ProcessMessagesCalls, 3 + 3 + 1 + (secure ? 9 : 3));
+        // Three steps of the job, three of the test that every wipe follows, one look for a
+        // signal once the output has its name, one of the wipe's reading of the file's bytes once
+        // more (a buffer of 1 MiB), then three passes of three portions, or one.
+        EXPECT_EQ(wiping.ProcessMessagesCalls, 3 + 3 + 1 + 1 + (secure ? 9 : 3));
         fs::remove(dir / "out.mvx");
     }
 }

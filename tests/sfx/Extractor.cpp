@@ -446,6 +446,41 @@ TEST_F(ExtractorTest, InfoShowsTheHeaderWithoutAPassword)
     EXPECT_EQ(RunDirNames(), (std::vector<std::string>{"report.exe"}));
 }
 
+// The chunk fields are checked as decryption checks them: a table that cannot be right gives the
+// reason and status 6, never sizes computed from it.
+TEST_F(ExtractorTest, InfoOfADamagedChunkTableSaysSo)
+{
+    struct TCase
+    {
+        const char* Name;
+        int32_t ChunkTableSize;
+        int32_t LastChunkSize;
+    };
+    const TCase cases[] = {
+        {"no table", 0, 1},
+        {"an odd table", 3, 1},
+        {"a table longer than the container", 0x7FFFFFF0, 1},
+        {"a last chunk longer than a chunk", 4, 40000},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Build({0, 0, true, true, true, 40000});
+        auto bytes = ReadBytes(exe());
+        const size_t header = fs::file_size(ModulePath);
+        for (int i = 0; i < 4; ++i) {
+            bytes[header + engine::OffsetChunkTableSize + i] =
+                static_cast<uint8_t>(static_cast<uint32_t>(c.ChunkTableSize) >> (8 * i));
+            bytes[header + engine::OffsetLastChunkSize + i] =
+                static_cast<uint8_t>(static_cast<uint32_t>(c.LastChunkSize) >> (8 * i));
+        }
+        WriteBytes(exe(), bytes);
+        const TProcessResult run = Run({"--info"});
+        EXPECT_EQ(run.status, 6) << run.out << run.err;
+        EXPECT_NE(run.err.find("The container is damaged: "), std::string::npos) << run.err;
+        EXPECT_EQ(run.out.find("plain size"), std::string::npos) << run.out;
+    }
+}
+
 // ---- The module itself -------------------------------------------------------------------------
 
 TEST(ExtractorModule, NeedsNoLibraryBeyondTheCLibrary)

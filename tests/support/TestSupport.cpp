@@ -1,5 +1,9 @@
 #include "tests/support/TestSupport.h"
 
+#include <unistd.h>
+
+#include <fcntl.h>
+
 #include <chrono>
 #include <stdexcept>
 #include <thread>
@@ -80,6 +84,15 @@ bool ThreadsDropTo(size_t count)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return false;
+}
+
+bool UnnamedFilesWork(const std::filesystem::path& directory)
+{
+    const int handle = ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (handle < 0)
+        return false;
+    ::close(handle);
+    return true;
 }
 
 } // namespace mv::test

@@ -29,4 +29,8 @@ size_t ThreadsOfProcess();
 // gives false: a thread that was left running.
 bool ThreadsDropTo(size_t count);
 
+// True when directory's file system gives unnamed files (O_TMPFILE): where it does not, an
+// unfinished output has a hidden name, which nothing removes after SIGKILL.
+bool UnnamedFilesWork(const std::filesystem::path& directory);
+
 } // namespace mv::test
