@@ -3,10 +3,10 @@
 // confirmation box, the waiting window, the focus mark, drops and the algorithm list.
 // tools/screenshots runs it. Given a container and a file holding its password, it also decrypts
 // the container through the Decrypt page into a temporary directory and renders the job list
-// after it (status-after-decryption.png). With "salvage" after the output directory, the container is a damaged
-// one: the refusal with its damage map, the question whether to save what can be recovered
-// (answered Yes), the salvage's message and the Status page after it are rendered, in the
-// language given after "salvage" (en or ro; en by default).
+// after it (status-after-decryption.png). With "salvage" after the output directory, the
+// container is a damaged one: the refusal with its damage map, the question whether to save what
+// can be recovered (answered Yes), the salvage's message and the Status page after it are
+// rendered, in the language given after "salvage" (en or ro; en by default).
 //
 //   window_screenshots <directory> [<container> <password file> [<output directory>
 //                      [salvage [en|ro]]]]
