@@ -343,6 +343,21 @@ std::string DropOneFileText(uint8_t language, const std::string& taken, size_t l
                          : "The other " + count + " dropped items were left out.");
 }
 
+void SetSalvageTexts(uint8_t language, engine::TJobTexts& texts)
+{
+    if (language != 1) {
+        texts.SalvageQuestion = engine::TJobTexts{}.SalvageQuestion;
+        texts.LineSalvaged = engine::TJobTexts{}.LineSalvaged;
+        texts.SalvagedAs = engine::TJobTexts{}.SalvagedAs;
+        texts.SalvageReportAt = engine::TJobTexts{}.SalvageReportAt;
+        return;
+    }
+    texts.SalvageQuestion = "Salvati ce se poate recupera?";
+    texts.LineSalvaged = "Salvat >> ";
+    texts.SalvagedAs = "Ce se putea recupera a fost salvat ca: ";
+    texts.SalvageReportAt = "Raportul zonelor bune si al celor inlocuite cu zero: ";
+}
+
 std::string MessageTitle(TMessageKind kind, uint8_t language)
 {
     if (kind != TMessageKind::Warning)

@@ -6,6 +6,7 @@
 
 #include "app/MainWindow.h"
 #include "app/Variabile.h"
+#include "engine/JobHost.h"
 
 #include <cstdint>
 #include <string>
@@ -34,6 +35,10 @@ std::string UpdateText(uint8_t language, const std::string& version, bool instal
 std::string DropFolderText(uint8_t language, const std::string& folder);
 // A drop of several items of which only taken is used; leftOut counts the others.
 std::string DropOneFileText(uint8_t language, const std::string& taken, size_t leftOut);
+
+// The texts of a salvage in the language: the question after a decryption refused as damaged,
+// the salvage's job line and its message.
+void SetSalvageTexts(uint8_t language, engine::TJobTexts& texts);
 
 // The title of a message box of kind in the language: "Morvane", and for a warning a title that
 // says it is one, so a result that needs the user's eyes does not read as a success.

@@ -179,7 +179,9 @@ private:
     void SelectPage(int index, const std::string& title);
     // A failed check of the Start button: the message, then the focus.
     void Refuse(TText message, const char* focus);
-    void RunJob(const TJobEntry& job, const std::string& input, const std::string& output);
+    // salvage: a decryption refused as damaged keeps what can be recovered (TJobOptions::Salvage).
+    void RunJob(const TJobEntry& job, const std::string& input, const std::string& output,
+                bool salvage = false);
     void StartEncryption();
     void StartDecryption();
     // What the choosers do with a chosen path, and a drop with a dropped one.

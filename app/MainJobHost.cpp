@@ -1,5 +1,6 @@
 #include "app/MainJobHost.h"
 
+#include "app/Languages.h"
 #include "app/WipeReportTexts.h"
 
 #include "engine/Work.h"
@@ -107,6 +108,12 @@ void TMainJobHost::RefusedDisplay(const std::string& jobLine)
     SetControlsEnabled(window_, true);
 }
 
+void TMainJobHost::JobNote(const std::string& line)
+{
+    // Indented under the job's own line, which the refusal added just before.
+    window_.AddItem("lstJob", "    " + line);
+}
+
 void TMainJobHost::ShowMessage(engine::TMessageKind kind, const std::string& text,
                                engine::TFocus focus)
 {
@@ -168,6 +175,7 @@ const engine::TJobTexts& TMainJobHost::Texts() const
     texts_.NotConfirmedKeptAs = variabile_.Text(TText::MsgNotConfirmedKeptAs);
     texts_.NotConfirmedNotWiped = variabile_.Text(TText::MsgNotConfirmedNotWiped);
     texts_.LineDecryptUnconfirmed = variabile_.Text(TText::LineDecryptUnconfirmed);
+    SetSalvageTexts(variabile_.CurrentLanguage, texts_);
     texts_.PasswordMatchedAs = variabile_.Text(TText::PasswordMatchedAs);
     texts_.StoppedBeforeWipe = variabile_.Text(TText::StoppedBeforeWipe);
     texts_.WipeReport = WipeReportTexts(variabile_.CurrentLanguage);

@@ -35,6 +35,7 @@ public:
     void WipeNote(const std::string& note) override;
     void StoppedDisplay(const std::string& jobLine) override;
     void RefusedDisplay(const std::string& jobLine) override;
+    void JobNote(const std::string& line) override;
     void ShowMessage(engine::TMessageKind kind, const std::string& text,
                      engine::TFocus focus = engine::TFocus::None) override;
     engine::TAnswer Confirm(const std::string& text) override;

@@ -27,7 +27,8 @@ void TMainForm::Refuse(TText message, const char* focus)
     window_.SetFocus(focus);
 }
 
-void TMainForm::RunJob(const TJobEntry& job, const std::string& input, const std::string& output)
+void TMainForm::RunJob(const TJobEntry& job, const std::string& input, const std::string& output,
+                       bool salvage)
 {
     if (!job) {
         window_.ShowMessage(engine::TMessageKind::Information, TextCompressedNotAvailable);
@@ -38,6 +39,7 @@ void TMainForm::RunJob(const TJobEntry& job, const std::string& input, const std
     engine::TJobOptions options = variabile_.JobOptions();
     options.EncTestOutput = window_.Checked("chkEncTestOutput");
     options.DecTestOutput = window_.Checked("chkDecTestOutput");
+    options.Salvage = salvage;
     lastJobResult_ = job(jobHost_, options, input, output);
 }
 
@@ -100,6 +102,13 @@ void TMainForm::StartDecryption()
     // A result that nothing could confirm is the job's to tell: it warns, and keeps it beside a
     // file it would have replaced.
     RunJob(services_.Jobs.DecryptFile, variabile_.DecInputFile, variabile_.DecOutputPath);
+    // A container refused as damaged may still hold most of the file, and the password passed
+    // its check value: asked once, the same decryption keeps what can be recovered beside the
+    // output's name, every damaged chunk as zero bytes.
+    if (lastJobResult_ && lastJobResult_->Outcome == engine::TJobOutcome::Damaged &&
+        lastJobResult_->Salvageable &&
+        window_.Confirm(jobHost_.Texts().SalvageQuestion) == engine::TAnswer::Yes)
+        RunJob(services_.Jobs.DecryptFile, variabile_.DecInputFile, variabile_.DecOutputPath, true);
 }
 
 } // namespace mv::app

@@ -135,6 +135,12 @@ const TOptionSpec Options[] = {
      "wipe each input once its container is complete", &TCliArguments::wipeInput},
     {nullptr, "--wipe", nullptr, Dec,
      "wipe each container once its file is restored", &TCliArguments::wipeInput},
+    {nullptr, "--salvage", nullptr, Dec,
+     "when a container is damaged, keep what can still be recovered as NAME.salvaged (every "
+     "damaged chunk as zero bytes, so the rest keeps its offsets) with a report NAME.salvaged.txt "
+     "beside it; only with a password the check value confirms, never replacing a file, never "
+     "wiping; the exit status stays 6",
+     &TCliArguments::salvage},
     {nullptr, "--secure-wipe", nullptr, Jobs,
      "wipe with three passes instead of one; implies --wipe", &TCliArguments::secureWipe},
     {nullptr, "--secure-wipe", nullptr, Wip,

@@ -41,6 +41,7 @@ struct TCliArguments
     bool wipeInput = false;   // --wipe (also set by --secure-wipe of a job)
     bool secureWipe = false;  // --secure-wipe
     bool verify = false;      // --verify
+    bool salvage = false;     // --salvage (decrypt)
     bool force = false;
     bool quiet = false;
     std::string passwordFile; // empty: ask on the terminal

@@ -37,6 +37,7 @@ engine::TJobOptions JobOptionsOf(const TCliArguments& arguments)
     options.SecureWipe = arguments.secureWipe;
     options.EncTestOutput = arguments.command == TCommand::Encrypt && arguments.verify;
     options.DecTestOutput = arguments.command == TCommand::Decrypt && arguments.verify;
+    options.Salvage = arguments.command == TCommand::Decrypt && arguments.salvage;
     options.EncCompress = arguments.command == TCommand::Encrypt && arguments.compress;
     options.SelfExtract = arguments.command == TCommand::Encrypt && arguments.selfExtract;
     options.AlgorithmIndex = static_cast<uint8_t>(arguments.algorithmIndex);
@@ -286,9 +287,17 @@ int RunDecrypt(const TCliArguments& arguments)
     const engine::TJobOptions options = JobOptionsOf(arguments);
     return RunJobs(toRun, host, status, [&](const TPlannedJob& job) {
         // A result nothing could confirm is told by the job itself (a warning, its own job line).
-        return arguments.output.empty()
-                   ? engine::DecryptFile(host, options, job.input, job.outputDirectory, job.range)
-                   : engine::DecryptFileAs(host, options, job.input, job.output, job.range);
+        engine::TJobResult result =
+            arguments.output.empty()
+                ? engine::DecryptFile(host, options, job.input, job.outputDirectory, job.range)
+                : engine::DecryptFileAs(host, options, job.input, job.output, job.range);
+        // The last line of a damaged container: what a salvage kept, or that one would keep
+        // something.
+        if (result.Outcome == TJobOutcome::Damaged && !result.Recovered.empty())
+            ShowFileError(result.OutputPath, result.Recovered);
+        else if (result.Outcome == TJobOutcome::Damaged && result.Salvageable && !options.Salvage)
+            ShowFileError(job.input, "--salvage keeps what can be recovered");
+        return result;
     });
 }
 

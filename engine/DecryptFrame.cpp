@@ -4,6 +4,7 @@
 #include "engine/ContainerHeader.h"
 #include "engine/OutputTest.h"
 #include "engine/TextCodec.h"
+#include "engine/WorkSalvage.h"
 #include "platform/FileSystem.h"
 
 #include <cerrno>
@@ -240,6 +241,11 @@ TJobResult RunDecryptFrame(TJobHost& host, const TJobOptions& options, TJobInput
     } catch (const EDamagedContainer& e) {
         currentCipher.reset();
         const std::string reason = e.what();
+        if (body.Damaged && checked) {
+            outputFile->Discard(&host, options.SecureWipe);
+            host.EndLoop();
+            return body.Damaged(reason, candidates[chosen]);
+        }
         fail(TJobOutcome::Damaged, TextDamagedContainer + reason, TMessageKind::Error);
         return JobResult(TJobOutcome::Damaged, output, reason);
     } catch (const platform::Exception& e) {
@@ -269,9 +275,19 @@ TJobResult RunDecryptFrame(TJobHost& host, const TJobOptions& options, TJobInput
         return JobResult(TJobOutcome::Stopped, output);
     }
     if (!crcMatches) {
+        // With a password the check value confirmed, a CRC-32 mismatch is a damaged body (or a
+        // damaged mode byte): the map says what little is known, and a salvage keeps the bytes.
+        const TDamageMap damage =
+            checked ? PlainDamageMap(outputFile->BytesWritten(), CurrentHeader.CipherId,
+                                     CurrentHeader.ModeIndex)
+                    : TDamageMap{};
+        if (checked && options.Salvage && target.Kind != TOutputKind::PassThrough)
+            return KeepPlainSalvage(host, options, *outputFile, output, input.Path(), damage);
         // Known wrong, and kept for what can still be saved from it, never under the real name.
         std::filesystem::path kept;
         std::string message = TextInvalidCrc;
+        for (const std::string& line : damage.Lines())
+            message += "\n" + line;
         if (passCount > 1) {
             message += "\nThe password was tried as";
             for (size_t pass = 0; pass < passCount; ++pass)
@@ -292,10 +308,13 @@ TJobResult RunDecryptFrame(TJobHost& host, const TJobOptions& options, TJobInput
                        output.string() + "\" was not " +
                        (target.Kind == TOutputKind::Existing ? "touched." : "created.");
         host.RefusedDisplay(LineDecryptCrcFailed + inputText);
+        for (const std::string& line : damage.Lines())
+            host.JobNote(line);
         CurrentHeader.Clear();
         host.ShowMessage(TMessageKind::Information, message);
         TJobResult result = JobResult(TJobOutcome::CrcMismatch, kept.empty() ? output : kept,
                                       kept == output ? std::string() : message);
+        result.DamageMap = damage.Lines();
         if (target.Kind == TOutputKind::Existing && !kept.empty())
             result.LeftAlone = output;
         return result;

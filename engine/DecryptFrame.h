@@ -32,6 +32,11 @@ struct TDecryptBody
     // Puts the body back at its first byte for another pass with another reading of the password;
     // empty when the body cannot be read twice.
     std::function<void()> Rewind;
+    // What a body found damaged ends in, once the partial output is wiped and the loop ended: the
+    // damage map and, on request, the salvage. Empty: the refusal alone.
+    // password: the reading of the password that the check value confirmed.
+    std::function<TJobResult(const std::string& reason, const TPasswordCandidate& password)>
+        Damaged;
 };
 
 // Where a decryption writes: the stored name inside a directory, or a path the user named.

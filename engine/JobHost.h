@@ -103,6 +103,13 @@ struct TJobTexts
     // Added once to the job line of a decryption that the typed password opened as the bytes of
     // an 8-bit code page (the Windows program's); the code page follows ("1250").
     std::string PasswordMatchedAs = "password matched as code page ";
+    // A decryption refused as damaged: the question whether to save what can still be recovered,
+    // the job line of what a salvage kept (its path follows), and the message's words before the
+    // salvaged file's path and before its report's.
+    std::string SalvageQuestion = "Save what can be recovered?";
+    std::string LineSalvaged = "Salvaged >> ";
+    std::string SalvagedAs = "What could be recovered was saved as: ";
+    std::string SalvageReportAt = "The report of the good and the zeroed ranges: ";
     std::string EncryptionSpeed = "Encryption speed : ";
     std::string DecryptionSpeed = "Decryption speed : ";
     std::string ElapsedTime = "Elapsed time : ";
@@ -160,6 +167,8 @@ public:
     // What the wipe of the job's input achieved, after the job's own line (WipeReportText): the
     // window adds it to the job list, a terminal prints it.
     virtual void WipeNote(const std::string& note) { (void)note; }
+    // A line under the job's own in the job list: the damage map of a refused decryption.
+    virtual void JobNote(const std::string& line) { (void)line; }
 
     // ---- Message boxes -------------------------------------------------------------------------
     virtual void ShowMessage(TMessageKind kind, const std::string& text,

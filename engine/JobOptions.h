@@ -19,6 +19,10 @@ struct TJobOptions
     bool EncCompress = false;  // compressed body (the compressed jobs)
     bool SelfExtract = false;  // self-decrypting output (the SFX jobs)
     bool SecureWipe = false;   // three overwriting passes instead of one
+    // A decryption refused as damaged keeps what can still be recovered beside the output's name,
+    // as NAME.salvaged with its report NAME.salvaged.txt; the job still ends as damaged, and
+    // nothing is wiped.
+    bool Salvage = false;
     // Test the output before it is claimed: the finished container is read back from the disk
     // and decrypted with the same key, its plain bytes compared with the input's digest
     // (EncTestOutput); the restored file is read back and compared with what was written

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace mv::engine {
 
@@ -125,6 +126,15 @@ struct TJobResult
     // container told it (the OldCodePage option decided).
     TCodePage NameCodePage = TCodePage::Utf8;
     bool NameCodePageGuessed = false;
+    // Decryption refused as damaged, with a password the container confirmed: where the damage
+    // lies, one line per damaged stretch and one for the whole (empty when the password could not
+    // be confirmed), and whether a salvage would keep anything.
+    std::vector<std::string> DamageMap;
+    bool Salvageable = false;
+    // A salvage was written: OutputPath names it (NAME.salvaged), SalvageReport its report, and
+    // Recovered says how much it holds ("recovered 39 of 40 chunks, 97.5 % of the bytes").
+    std::filesystem::path SalvageReport;
+    std::string Recovered;
 };
 
 // A result of outcome, for output, with the reason behind it.

@@ -10,6 +10,7 @@
 #include "engine/JobFiles.h"
 #include "engine/JobFrame.h"
 #include "engine/Work.h"
+#include "engine/WorkSalvage.h"
 #include "platform/FileSystem.h"
 
 #include <vector>
@@ -33,11 +34,6 @@ TJobResult DecryptCompressedTo(TJobHost& host, const TJobOptions& options,
                                                   ? texts.InvalidFileType
                                                   : texts.InvalidFileType + "\n(" + reason + ")");
         return JobResult(TJobOutcome::InvalidFileType, {}, reason);
-    };
-    auto refuseDamaged = [&](const std::string& reason) {
-        host.RefusedDisplay(LineDecryptFailed + inputText);
-        host.ShowMessage(TMessageKind::Error, TextDamagedContainer + reason);
-        return JobResult(TJobOutcome::Damaged, {}, reason);
     };
 
     std::unique_ptr<TRangeStream> container;
@@ -78,8 +74,12 @@ TJobResult DecryptCompressedTo(TJobHost& host, const TJobOptions& options,
     // A table that cannot describe this body is refused before anything is created.
     if (!fault)
         fault = CheckChunkLayout(CurrentHeader, table, containerSize);
+    // What the check value still hides: a damaged container is mapped, and salvaged on request,
+    // only once the password passed it.
+    const TContainerHeader header = CurrentHeader;
     if (fault)
-        return refuseDamaged(*fault);
+        return RefuseDamagedCompressed(host, options, inputFile, *container, containerSize, header,
+                                       table, false, destination, *safeName, *fault, nullptr);
 
     TDecryptBody body;
     // Always checked, whatever HasPasswordCheck says: a compressed body always has one.
@@ -91,6 +91,10 @@ TJobResult DecryptCompressedTo(TJobHost& host, const TJobOptions& options,
                                      output);
         return RunChunkLoop(host, texts.DecryptionSpeed, texts.CompressedTo + TextRate100,
                             containerSize, [&] { return reader.ReadChunk(); });
+    };
+    body.Damaged = [&](const std::string& reason, const TPasswordCandidate& password) {
+        return RefuseDamagedCompressed(host, options, inputFile, *container, containerSize, header,
+                                       table, true, destination, *safeName, reason, &password);
     };
     return RunDecryptFrame(host, options, inputFile, destination, *safeName, body);
 }

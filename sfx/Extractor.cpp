@@ -221,8 +221,12 @@ int RunExtractor(int argc, const char* const* argv)
     // The module's own file is never wiped: nothing but the restored file is written.
     engine::TJobOptions options;
     options.DecTestOutput = arguments.verify;
+    options.Salvage = arguments.salvage;
     const engine::TJobResult result =
         engine::DecryptFile(host, options, self, arguments.directory, location.Range);
+    // What a salvage kept, as the last line.
+    if (result.Outcome == TJobOutcome::Damaged && !result.Recovered.empty())
+        host.Say(result.OutputPath.string() + ": " + result.Recovered);
     // Ended by a signal (the terminal closed, Ctrl-C, kill): the job removed what it wrote; the
     // caller learns how the program ended as if no handler had been there.
     if (const int caught = platform::TerminationSignal())

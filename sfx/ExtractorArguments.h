@@ -13,6 +13,7 @@ struct TExtractorArguments
     bool quiet = false;          // -q, --quiet
     bool info = false;           // --info
     bool verify = false;         // --verify: read the restored file back before it is named
+    bool salvage = false;        // --salvage: keep what a damaged container still holds
     bool help = false;           // -h, --help
     std::string passwordFile;    // --password-file: empty asks on the terminal
 };

@@ -3,9 +3,13 @@
 // confirmation box, the waiting window, the focus mark, drops and the algorithm list.
 // tools/screenshots runs it. Given a container and a file holding its password, it also decrypts
 // the container through the Decrypt page into a temporary directory and renders the job list
-// after it (status-after-decryption.png).
+// after it (status-after-decryption.png). With "salvage" after the output directory, the
+// container is a damaged one: the refusal with its damage map, the question whether to save what
+// can be recovered (answered Yes), the salvage's message and the Status page after it are
+// rendered, in the language given after "salvage" (en or ro; en by default).
 //
-//   window_screenshots <directory> [<container> <password file> [<output directory>]]
+//   window_screenshots <directory> [<container> <password file> [<output directory>
+//                      [salvage [en|ro]]]]
 #include "app/JobTable.h"
 #include "app/Languages.h"
 #include "app/MainForm.h"
@@ -14,10 +18,12 @@
 #include "gui/QtWindow.h"
 #include "gui/WaitWindow.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QMessageBox>
 #include <QTimer>
 
 #include <cstdio>
@@ -25,6 +31,8 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -49,6 +57,28 @@ void GrabModal(const QString& name)
             Save(modal, name);
             modal->close();
         }
+    });
+}
+
+// Grabs the modal boxes shown next, one after the other, each once it is painted: saved under
+// its name, then answered Yes when yes is set (a confirmation box), closed otherwise.
+void GrabModals(std::vector<std::pair<QString, bool>> boxes)
+{
+    if (boxes.empty())
+        return;
+    QTimer::singleShot(150, [boxes]() mutable {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal)
+            return GrabModals(boxes);
+        const auto [name, yes] = boxes.front();
+        boxes.erase(boxes.begin());
+        Save(modal, name);
+        GrabModals(boxes);
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (box && yes && box->button(QMessageBox::Yes))
+            box->button(QMessageBox::Yes)->click();
+        else
+            modal->close();
     });
 }
 
@@ -249,11 +279,24 @@ int main(int argc, char** argv)
         // As the Browse button leaves them.
         variabile.DecInputFile = argv[2];
         variabile.DecOutputPath = restored.string() + "/";
-        // Any box the job shows is rendered too, and closed, so the run ends.
-        GrabModal(QStringLiteral("decryption-message"));
+        const bool salvage = argc >= 6 && std::string(argv[5]) == "salvage";
+        if (salvage) {
+            const int language = argc >= 7 && std::string(argv[6]) == "ro" ? 1 : 0;
+            app::ApplyLanguage(window, variabile, language);
+            window.SetItemIndex("edtLanguage", language);
+            window.Click("btnDecrypt");
+            window.SetItems("lstJob", {});
+            GrabModals({{QStringLiteral("salvage-damage-message"), false},
+                        {QStringLiteral("salvage-question"), true},
+                        {QStringLiteral("salvage-message"), false}});
+        } else {
+            // Any box the job shows is rendered too, and closed, so the run ends.
+            GrabModal(QStringLiteral("decryption-message"));
+        }
         window.Click("btnStart");
         QCoreApplication::processEvents();
-        Save(&window, QStringLiteral("status-after-decryption"));
+        Save(&window, salvage ? QStringLiteral("status-after-salvage")
+                              : QStringLiteral("status-after-decryption"));
         for (const auto& entry : std::filesystem::directory_iterator(restored))
             std::printf("restored: %s\n", entry.path().filename().string().c_str());
     }

@@ -216,6 +216,50 @@ TEST_F(RoundTrip, WrongPasswordIsRefusedWithTheLanguagesMessage)
     EXPECT_EQ(window.Items("lstJob").back().rfind("Decryption FAILED >> ", 0), 0u);
 }
 
+// A container refused as damaged, with a password its check value confirmed: the Status page
+// maps the damage, and the window asks, in the language, whether to save what can be recovered.
+// No leaves nothing; Yes keeps the salvage and its report beside the name.
+TEST_F(RoundTrip, DamagedContainerAsksToSaveWhatCanBeRecovered)
+{
+    const std::string questions[] = {"Save what can be recovered?",
+                                     "Salvati ce se poate recupera?"};
+    const std::string salvagedLines[] = {"    Salvaged >> ", "    Salvat >> "};
+    const std::string map = "    chunk 2 of 3 (bytes 32767\u201365533 of the file) does not "
+                            "inflate: inflates to more bytes than the chunk holds";
+    std::filesystem::copy_file(DataPath("fixtures/salvage_chunk_flipped_bit.mvx"),
+                               files / "damaged.mvx");
+    for (int language : {0, 1}) {
+        const std::filesystem::path out = files / ("out" + std::to_string(language));
+        std::filesystem::create_directory(out);
+        window.UserClick("btnOptions");
+        window.UserSelect("edtLanguage", language);
+        window.QueueConfirm(engine::TAnswer::No);
+        Decrypt(files / "damaged.mvx", out, "golden password");
+        ASSERT_FALSE(window.Confirmations().empty());
+        EXPECT_EQ(window.Confirmations().back(), questions[language]);
+        EXPECT_TRUE(std::filesystem::is_empty(out));
+        auto items = window.Items("lstJob");
+        ASSERT_GE(items.size(), 3u);
+        EXPECT_EQ(items.end()[-3].rfind("Decryption FAILED >> ", 0), 0u);
+        EXPECT_EQ(items.end()[-2], map);
+        EXPECT_EQ(items.back(), "    2 chunks are intact");
+
+        const size_t asked = window.Confirmations().size();
+        window.QueueConfirm(engine::TAnswer::Yes);
+        Decrypt(files / "damaged.mvx", out, "golden password");
+        EXPECT_EQ(window.Confirmations().size(), asked + 1) << "asked once";
+        const std::filesystem::path salvaged = out / "text.txt.salvaged";
+        EXPECT_EQ(ReadBytes(salvaged).size(), 70000u);
+        EXPECT_TRUE(std::filesystem::exists(out / "text.txt.salvaged.txt"));
+        EXPECT_FALSE(std::filesystem::exists(out / "text.txt"));
+        items = window.Items("lstJob");
+        EXPECT_EQ(items.back(), salvagedLines[language] + salvaged.string() +
+                                    " (recovered 2 of 3 chunks, 53.1 % of the bytes)");
+        EXPECT_EQ(window.PageIndex(), app::PageStatus);
+        EXPECT_TRUE(std::filesystem::exists(files / "damaged.mvx"));
+    }
+}
+
 TEST_F(RoundTrip, OverwriteQuestionAnsweredNoKeepsTheOldOutput)
 {
     // The question names the file a Yes would replace, in either language.

@@ -243,8 +243,9 @@ TEST_P(DecryptCompressedFixture, ReactsToItsFault)
         EXPECT_NE(message.find(c.reason), std::string::npos) << message;
         EXPECT_EQ(host.Messages.back().Kind, TMessageKind::Error);
         EXPECT_EQ(host.JobLines.back(), "Decryption FAILED >> " + container.string());
-        // A table that cannot be right is refused before the password is asked for.
-        EXPECT_EQ(host.PasswordReads, c.written ? 1 : 0);
+        // A table that cannot be right is refused before anything is created; the password is
+        // read once, for the damage map, which only a password the check value confirms reads.
+        EXPECT_EQ(host.PasswordReads, 1);
         EXPECT_EQ(host.WaitWindows.size(), c.written ? 1u : 0u) << "partial output wiped";
         EXPECT_TRUE(host.ControlsEnabled);
         EXPECT_FALSE(host.StopEnabled);

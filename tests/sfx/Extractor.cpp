@@ -279,6 +279,42 @@ TEST_F(ExtractorTest, DamagedCompressedBodyEndsWithStatusSix)
     EXPECT_EQ(RunDirNames(), (std::vector<std::string>{"report.exe"}));
 }
 
+// The same damage with --salvage: every chunk but the damaged one, at its place, beside the
+// stored name; the table is found at the end of the container, before the trailer, not of the
+// file. The status stays 6 and the last line says how much came back.
+TEST_F(ExtractorTest, SalvageKeepsWhatADamagedBodyStillHolds)
+{
+    Build({0, 0, true, true, true, 70000});
+    auto bytes = ReadBytes(exe());
+    const size_t moduleSize = fs::file_size(ModulePath);
+    bytes[moduleSize + engine::HeaderSize + 100] ^= 0x40;
+    WriteBytes(exe(), bytes);
+    const TProcessResult run = RunWithPassword({"--salvage"});
+    EXPECT_EQ(run.status, 6) << run.err;
+    ASSERT_EQ(RunDirNames(), (std::vector<std::string>{"report.exe", "report.txt.salvaged",
+                                                       "report.txt.salvaged.txt"}))
+        << run.err;
+    const auto salvaged = ReadBytes(runDir() / "report.txt.salvaged");
+    ASSERT_EQ(salvaged.size(), plain.size());
+    EXPECT_TRUE(
+        std::all_of(salvaged.begin(), salvaged.begin() + 32767, [](uint8_t b) { return b == 0; }));
+    EXPECT_TRUE(std::equal(salvaged.begin() + 32767, salvaged.end(), plain.begin() + 32767));
+    const std::string lastLine = "recovered 2 of 3 chunks, 53.1 % of the bytes\n";
+    EXPECT_EQ(run.err.substr(run.err.size() - lastLine.size()), lastLine) << run.err;
+    EXPECT_NE(run.err.find("chunk 1 of 3 (bytes 0\u201332766 of the file) does not inflate"),
+              std::string::npos)
+        << run.err;
+
+    // A wrong password salvages nothing.
+    fs::remove(runDir() / "report.txt.salvaged");
+    fs::remove(runDir() / "report.txt.salvaged.txt");
+    const std::string wrong = "not the password\n";
+    WriteBytes(passwordFile(), {wrong.begin(), wrong.end()});
+    const TProcessResult refused = RunWithPassword({"--salvage"});
+    EXPECT_EQ(refused.status, 4) << refused.err;
+    EXPECT_EQ(RunDirNames(), (std::vector<std::string>{"report.exe"}));
+}
+
 TEST_F(ExtractorTest, FileWithoutAValidTrailerGetsStatusThree)
 {
     Build({});

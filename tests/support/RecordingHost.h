@@ -46,6 +46,7 @@ public:
     // ---- Record -------------------------------------------------------------------------------
     std::vector<std::string> Events; // "Begin:<task>", "Loop:<rate>", "Finished:<line>", ...
     std::vector<std::string> JobLines;
+    std::vector<std::string> JobNotes; // the lines under a job's own (a damage map)
     std::vector<TRecordedMessage> Messages;
     std::vector<std::string> Questions;
     std::vector<engine::TStatusUpdate> Updates;
@@ -72,6 +73,7 @@ public:
     void RefusedDisplay(const std::string& jobLine) override;
     void PassNote(const std::string& note) override { Events.push_back("Pass:" + note); }
     void WipeNote(const std::string& note) override { Events.push_back("WipeNote:" + note); }
+    void JobNote(const std::string& line) override { JobNotes.push_back(line); }
     void ShowMessage(engine::TMessageKind kind, const std::string& text,
                      engine::TFocus focus) override;
     engine::TAnswer Confirm(const std::string& text) override;

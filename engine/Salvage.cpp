@@ -1,0 +1,496 @@
+#include "engine/Salvage.h"
+
+#include "cipher/BitOps.h"
+#include "engine/Work.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace mv::engine {
+
+namespace {
+
+// The longest stream a table entry can give.
+constexpr size_t MaxStreamBytes = 0xFFFF;
+
+// The most plain bytes that the stream's bytes after the last whole cipher block can still give:
+// fewer than a block of them, less the four bytes of the Adler-32, each pair of bits at most a
+// match of 258 bytes (and one match begun before). A search tries the end of a partial block
+// only where the plain bytes still missing are no more than this.
+constexpr int64_t MostFromOnePartialBlock = (16 - 4) * 8 / 2 * 258 + 2 * 258;
+
+// The cipher sees a chunk's stream in the portions the writer gave it: whole buffers of
+// StreamBufferSize, then the remainder, the chaining running on throughout.
+void DecryptInPortions(cipher::TMV_blockcipher& cipher, uint8_t* bytes, size_t count)
+{
+    for (size_t at = 0; at < count; at += cipher::StreamBufferSize) {
+        const auto n = static_cast<int32_t>(std::min<size_t>(cipher::StreamBufferSize, count - at));
+        cipher.DecryptBuffer(bytes + at, bytes + at, n);
+    }
+}
+
+std::string Plural(int64_t n, const char* one, const char* many)
+{
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+std::string BytesText(int64_t begin, int64_t size)
+{
+    if (size <= 0)
+        return "no bytes of the file";
+    return "bytes " + std::to_string(begin) + "\u2013" + std::to_string(begin + size - 1) +
+           " of the file";
+}
+
+std::string ChunksText(const TSalvageRange& range, int64_t count)
+{
+    const std::string of = count > 0 ? " of " + std::to_string(count) : std::string();
+    if (range.LastChunk < 0)
+        return "the chunks from chunk " + std::to_string(range.FirstChunk + 1) + " on";
+    if (range.FirstChunk == range.LastChunk)
+        return "chunk " + std::to_string(range.FirstChunk + 1) + of;
+    return "chunks " + std::to_string(range.FirstChunk + 1) + " to " +
+           std::to_string(range.LastChunk + 1) + of;
+}
+
+// A share in per cent with one decimal, rounded down: 100.0 only for everything.
+std::string Percent(int64_t part, int64_t whole)
+{
+    if (whole <= 0)
+        return part >= whole ? "100.0" : "0.0";
+    const auto tenths = static_cast<int64_t>(
+        std::floor(static_cast<double>(part) * 1000.0 / static_cast<double>(whole)));
+    return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
+}
+
+// The zlib inflater of a search, ended on every way out.
+struct TZStream
+{
+    z_stream z{};
+    bool ready = false;
+    TZStream() { ready = inflateInit(&z) == Z_OK; }
+    // A copy of another's state, window included.
+    explicit TZStream(z_stream& from) { ready = inflateCopy(&z, &from) == Z_OK; }
+    ~TZStream()
+    {
+        if (ready)
+            inflateEnd(&z);
+    }
+};
+
+} // namespace
+
+// ---- TDamageMap -------------------------------------------------------------------------------
+
+void TDamageMap::Add(const TSalvageRange& range)
+{
+    if (!Ranges.empty()) {
+        TSalvageRange& last = Ranges.back();
+        if (last.State == range.State && last.Fault == range.Fault && last.LastChunk >= 0 &&
+            range.FirstChunk == last.LastChunk + 1) {
+            last.Size += range.Size;
+            last.LastChunk = range.LastChunk;
+            return;
+        }
+    }
+    Ranges.push_back(range);
+}
+
+int64_t TDamageMap::GoodBytes() const
+{
+    int64_t n = 0;
+    for (const TSalvageRange& range : Ranges)
+        if (range.State == TSalvageRange::Good)
+            n += range.Size;
+    return n;
+}
+
+int64_t TDamageMap::KnownBytes() const
+{
+    int64_t n = 0;
+    for (const TSalvageRange& range : Ranges)
+        n += range.Size;
+    return n;
+}
+
+int64_t TDamageMap::GoodChunks() const
+{
+    int64_t n = 0;
+    for (const TSalvageRange& range : Ranges)
+        if (range.State == TSalvageRange::Good && range.FirstChunk >= 0)
+            n += range.LastChunk - range.FirstChunk + 1;
+    return n;
+}
+
+int64_t TDamageMap::ChunksSeen() const
+{
+    int64_t n = 0;
+    for (const TSalvageRange& range : Ranges)
+        if (range.FirstChunk >= 0 && range.LastChunk >= 0)
+            n += range.LastChunk - range.FirstChunk + 1;
+    return n;
+}
+
+bool TDamageMap::AnythingRecoverable() const
+{
+    return std::any_of(Ranges.begin(), Ranges.end(), [](const TSalvageRange& range) {
+        return range.State == TSalvageRange::Good || range.State == TSalvageRange::Unchecked;
+    });
+}
+
+bool TDamageMap::AllGood() const
+{
+    return std::all_of(Ranges.begin(), Ranges.end(), [](const TSalvageRange& range) {
+        return range.State == TSalvageRange::Good;
+    });
+}
+
+std::vector<std::string> TDamageMap::Lines() const
+{
+    std::vector<std::string> lines;
+    for (const TSalvageRange& range : Ranges) {
+        const bool several = range.LastChunk != range.FirstChunk;
+        switch (range.State) {
+        case TSalvageRange::Good:
+            break;
+        case TSalvageRange::Zeroed:
+            lines.push_back(ChunksText(range, ChunkCount) + " (" +
+                            BytesText(range.Begin, range.Size) + ") " + (several ? "do" : "does") +
+                            " not inflate: " + range.Fault);
+            break;
+        case TSalvageRange::Missing:
+            lines.push_back(ChunksText(range, ChunkCount) +
+                            (range.LastChunk >= 0 ? " (" + BytesText(range.Begin, range.Size) + ")"
+                                                  : std::string()) +
+                            (several ? " are" : " is") + " missing: " + range.Fault);
+            break;
+        case TSalvageRange::Unchecked:
+            lines.push_back(BytesText(range.Begin, range.Size) +
+                            ": decrypted, unchecked: " + range.Fault);
+            break;
+        }
+    }
+    lines.insert(lines.end(), Notes.begin(), Notes.end());
+    if (Compressed) {
+        const int64_t good = GoodChunks();
+        lines.push_back(good == 0   ? std::string("no chunk is intact")
+                        : good == 1 ? std::string("1 chunk is intact")
+                                    : std::to_string(good) + " chunks are intact");
+    }
+    return lines;
+}
+
+std::string TDamageMap::Recovered() const
+{
+    if (!Compressed)
+        return "recovered " + Plural(KnownBytes(), "byte", "bytes") + ", unchecked";
+    const int64_t count = ChunkCount > 0 ? ChunkCount : ChunksSeen();
+    return "recovered " + std::to_string(GoodChunks()) + " of " + Plural(count, "chunk", "chunks") +
+           ", " + Percent(GoodBytes(), KnownBytes()) + " % of the bytes";
+}
+
+std::string TDamageMap::Report(const std::string& containerPath,
+                               const std::string& salvagedPath) const
+{
+    std::string text = "Salvaged from: " + containerPath + "\nSalvaged file: " + salvagedPath +
+                       "\n" + Recovered() + "\n";
+    auto section = [&](TSalvageRange::TState state, const char* title) {
+        bool any = false;
+        for (const TSalvageRange& range : Ranges) {
+            if (range.State != state)
+                continue;
+            if (!any)
+                text += std::string("\n") + title + "\n";
+            any = true;
+            text += "  " + BytesText(range.Begin, range.Size);
+            if (range.FirstChunk >= 0)
+                text += " (" + ChunksText(range, ChunkCount) + ")";
+            if (!range.Fault.empty())
+                text += ": " + range.Fault;
+            text += "\n";
+        }
+    };
+    section(TSalvageRange::Good,
+            "Good (restored, and each chunk checked by its length and Adler-32):");
+    section(TSalvageRange::Zeroed, "Zeroed (damaged; as many zero bytes in their place):");
+    section(TSalvageRange::Missing, "Missing (not in the salvaged file):");
+    section(TSalvageRange::Unchecked,
+            "Unchecked (decrypted; nothing tells which bytes are right):");
+    if (!Notes.empty()) {
+        text += "\nNotes:\n";
+        for (const std::string& note : Notes)
+            text += "  " + note + "\n";
+    }
+    return text;
+}
+
+// ---- TCompressedSalvage -----------------------------------------------------------------------
+
+TCompressedSalvage::TCompressedSalvage(const cipher::TMV_blockcipher& keyed,
+                                       platform::TStream& source, int64_t containerSize,
+                                       const TContainerHeader& header,
+                                       std::span<const uint8_t> chunkTable, bool checked,
+                                       platform::TStream* target)
+    : cipher(keyed.Clone()), container(source), output(target), table(chunkTable),
+      tableChecked(checked),
+      lastChunkSize(header.LastChunkSize >= 0 && header.LastChunkSize < JobChunkSize
+                        ? header.LastChunkSize
+                        : -1)
+{
+    map.Compressed = true;
+    if (header.ChunkTableSize > 0 && header.ChunkTableSize % 2 == 0 &&
+        header.ChunkTableSize <= MaxChunkTableSize)
+        map.ChunkCount = header.ChunkTableSize / 2;
+    bodyEnd = checked ? containerSize - static_cast<int64_t>(table.size()) : containerSize;
+    pos = HeaderSize;
+    if (!checked && !table.empty()) {
+        int64_t sum = HeaderSize + static_cast<int64_t>(table.size());
+        for (size_t k = 0; k < table.size() / 2; ++k)
+            sum += ChunkTableEntry(table, k);
+        tableExcess = sum - containerSize;
+    }
+    if (lastChunkSize < 0)
+        map.Notes.push_back("the header's LastChunkSize " + std::to_string(header.LastChunkSize) +
+                            " is impossible: the last chunk cannot be checked");
+}
+
+TCompressedSalvage::~TCompressedSalvage() = default;
+
+void TCompressedSalvage::FillWindow()
+{
+    const int64_t wanted = std::min<int64_t>(bodyEnd - pos, MaxStreamBytes + 32);
+    window.assign(static_cast<size_t>(std::max<int64_t>(wanted, 0)), 0);
+    if (window.empty())
+        return;
+    container.Seek(pos, platform::TSeekOrigin::Begin);
+    size_t got = 0;
+    while (got < window.size()) {
+        const int64_t n =
+            container.Read(window.data() + got, static_cast<int64_t>(window.size() - got));
+        if (n <= 0)
+            break;
+        got += static_cast<size_t>(n);
+    }
+    window.resize(got);
+}
+
+bool TCompressedSalvage::TryLength(size_t length, size_t expected, TInflateResult* result)
+{
+    if (length == 0 || length > window.size() || length > MaxStreamBytes)
+        return false;
+    tried = cipher->Clone();
+    std::copy(window.begin(), window.begin() + static_cast<std::ptrdiff_t>(length),
+              decrypted.data());
+    DecryptInPortions(*tried, decrypted.data(), length);
+    const TInflateResult r =
+        inflater.Inflate(std::span(decrypted.data(), length), plain.first(expected));
+    if (result)
+        *result = r;
+    return r == TInflateResult::Inflated;
+}
+
+std::optional<size_t> TCompressedSalvage::SearchEnd(size_t expected)
+{
+    const size_t available = std::min(window.size(), MaxStreamBytes + 32);
+    if (available < 2)
+        return std::nullopt;
+    const auto blockBytes = static_cast<size_t>(cipher->BlockBytes());
+    const bool byteMode = cipher->CipherMode == cipher::cmCFB8bit;
+    // Every whole block decrypts as the writer's portions did: only the end of the chunk, a
+    // partial block of fewer than blockBytes bytes, depends on where the chunk ends. In the byte
+    // mode every prefix decrypts right.
+    const size_t step = byteMode ? available : blockBytes;
+    const size_t whole = byteMode ? available : available / blockBytes * blockBytes;
+    auto base = cipher->Clone();
+    std::vector<uint8_t> startChain(base->Chain(), base->Chain() + blockBytes);
+    std::copy(window.begin(), window.begin() + static_cast<std::ptrdiff_t>(whole),
+              decrypted.data());
+    DecryptInPortions(*base, decrypted.data(), whole);
+    base.reset();
+
+    // The whole blocks inflated as far as they go. The stream ends on a block boundary (or
+    // anywhere, in the byte mode) where zlib says it does; otherwise inside the partial block
+    // after some boundary f, whose bytes are the cipher bytes XOR the encryption of the chaining
+    // value at f, whatever their number: at each boundary close enough to the end, a copy of the
+    // inflater is given those bytes.
+    TZStream zs;
+    if (!zs.ready)
+        return std::nullopt;
+    std::vector<uint8_t> sink(expected + 1);
+    std::vector<uint8_t> tailSink(expected + 1);
+    zs.z.next_out = sink.data();
+    zs.z.avail_out = static_cast<uInt>(sink.size());
+    std::vector<uint8_t> keyStream(blockBytes);
+    std::vector<uint8_t> tailBytes(blockBytes);
+    for (size_t f = 0;; f += step) {
+        if (!byteMode && f < available &&
+            static_cast<int64_t>(expected) - static_cast<int64_t>(zs.z.total_out) <=
+                MostFromOnePartialBlock) {
+            if (f == 0)
+                std::copy(startChain.begin(), startChain.end(), keyStream.begin());
+            else
+                for (size_t i = 0; i < blockBytes; ++i)
+                    keyStream[i] = cipher->CipherMode == cipher::cmOFB
+                                       ? static_cast<uint8_t>(decrypted.data()[f - blockBytes + i] ^
+                                                              window[f - blockBytes + i])
+                                       : window[f - blockBytes + i];
+            cipher->EncryptBlock(keyStream.data(), keyStream.data());
+            const size_t tail = std::min(blockBytes - 1, available - f);
+            for (size_t i = 0; i < tail; ++i)
+                tailBytes[i] = static_cast<uint8_t>(window[f + i] ^ keyStream[i]);
+            cipher::SecureFill(keyStream.data(), keyStream.size(), 0);
+            TZStream copy(zs.z);
+            if (copy.ready) {
+                copy.z.next_in = tailBytes.data();
+                copy.z.avail_in = static_cast<uInt>(tail);
+                copy.z.next_out = tailSink.data();
+                copy.z.avail_out = static_cast<uInt>(sink.size() - zs.z.total_out);
+                const size_t end =
+                    f + (inflate(&copy.z, Z_NO_FLUSH) == Z_STREAM_END ? tail - copy.z.avail_in : 0);
+                if (end > f && copy.z.total_out == expected && TryLength(end, expected, nullptr))
+                    return end;
+            }
+            cipher::SecureFill(tailBytes.data(), tailBytes.size(), 0);
+        }
+        if (f >= whole)
+            break;
+        zs.z.next_in = decrypted.data() + f;
+        zs.z.avail_in = static_cast<uInt>(std::min(step, whole - f));
+        const int rc = inflate(&zs.z, Z_NO_FLUSH);
+        if (rc == Z_STREAM_END) {
+            const size_t end = zs.z.total_in;
+            if (zs.z.total_out == expected && TryLength(end, expected, nullptr))
+                return end;
+            break;
+        }
+        if ((rc != Z_OK && rc != Z_BUF_ERROR) || zs.z.total_out > expected)
+            break;
+    }
+    return std::nullopt;
+}
+
+std::optional<size_t> TCompressedSalvage::LocateChunk(size_t expected, std::optional<size_t> entry,
+                                                      TInflateResult& firstResult)
+{
+    firstResult = TInflateResult::BadData;
+    if (entry && TryLength(*entry, expected, &firstResult))
+        return entry;
+    if (tableChecked)
+        return std::nullopt;
+    // One wrong entry makes the table's sum differ from the container by as much.
+    if (entry && tableExcess != 0) {
+        const int64_t corrected = static_cast<int64_t>(*entry) - tableExcess;
+        if (corrected > 0 && TryLength(static_cast<size_t>(corrected), expected, nullptr)) {
+            map.Notes.push_back("entry " + std::to_string(chunk + 1) + " of the chunk table says " +
+                                std::to_string(*entry) + " bytes; the chunk has " +
+                                std::to_string(corrected));
+            tableExcess = 0;
+            return static_cast<size_t>(corrected);
+        }
+    }
+    return SearchEnd(expected);
+}
+
+void TCompressedSalvage::Finish(int64_t fromChunk, const std::string& why)
+{
+    done = true;
+    TSalvageRange range;
+    range.State = TSalvageRange::Missing;
+    range.Begin = fromChunk * JobChunkSize;
+    range.FirstChunk = fromChunk;
+    range.Fault = why;
+    if (map.ChunkCount > 0) {
+        if (fromChunk >= map.ChunkCount)
+            return;
+        range.LastChunk = map.ChunkCount - 1;
+        range.Size = (map.ChunkCount - 1 - fromChunk) * JobChunkSize + std::max(lastChunkSize, 0);
+    }
+    map.Ranges.push_back(range);
+}
+
+TLoopStep TCompressedSalvage::Step()
+{
+    const int64_t before = pos;
+    const bool knownLast = map.ChunkCount > 0 && chunk == map.ChunkCount - 1;
+    size_t expected = JobChunkSize;
+    if (knownLast) {
+        if (lastChunkSize < 0) {
+            Finish(chunk, "its length is unknown");
+            return TLoopStep{0, true, {}};
+        }
+        expected = static_cast<size_t>(lastChunkSize);
+    }
+    std::optional<size_t> entry;
+    if (2 * static_cast<size_t>(chunk) + 1 < table.size())
+        entry = ChunkTableEntry(table, static_cast<size_t>(chunk));
+    FillWindow();
+    if (window.empty()) {
+        Finish(chunk, "the container ends before " +
+                          std::string(chunk + 1 < map.ChunkCount ? "them" : "it"));
+        return TLoopStep{0, true, {}};
+    }
+    TInflateResult result = TInflateResult::BadData;
+    std::optional<size_t> length = LocateChunk(expected, entry, result);
+    bool last = knownLast;
+    // A header whose table size is unusable does not say which chunk is the last: a chunk that
+    // is not a whole one may be it.
+    if (!length && map.ChunkCount == 0 && lastChunkSize >= 0) {
+        TInflateResult ignored{};
+        length = LocateChunk(static_cast<size_t>(lastChunkSize), entry, ignored);
+        if (length) {
+            expected = static_cast<size_t>(lastChunkSize);
+            last = true;
+        }
+    }
+    TSalvageRange range;
+    range.Begin = chunk * JobChunkSize;
+    range.Size = static_cast<int64_t>(expected);
+    range.FirstChunk = range.LastChunk = chunk;
+    if (length) {
+        cipher = std::move(tried);
+        if (output)
+            output->Write(plain.data(), static_cast<int64_t>(expected));
+        pos += static_cast<int64_t>(*length);
+        map.Add(range);
+    } else if ((tableChecked || tableExcess == 0) && entry && *entry > 0 &&
+               *entry <= window.size()) {
+        // The table says where the chunk ends: its cipher bytes still move the chaining on, and
+        // zero bytes keep every later byte at its offset.
+        std::copy_n(window.begin(), *entry, decrypted.data());
+        DecryptInPortions(*cipher, decrypted.data(), *entry);
+        if (output) {
+            zeros.assign(expected, 0);
+            output->Write(zeros.data(), static_cast<int64_t>(expected));
+        }
+        pos += static_cast<int64_t>(*entry);
+        range.State = TSalvageRange::Zeroed;
+        range.Fault = InflateResultText(result);
+        map.Add(range);
+    } else {
+        const bool cut = pos + static_cast<int64_t>(window.size()) >= bodyEnd;
+        Finish(chunk, cut ? "the container is cut inside chunk " + std::to_string(chunk + 1)
+                          : std::string("where the damage ends, and with it where the next chunk "
+                                        "begins, cannot be found"));
+        return TLoopStep{pos - before, true, {}};
+    }
+    ++chunk;
+    if (map.ChunkCount == 0 && pos >= bodyEnd)
+        last = true;
+    if (last && !tableChecked) {
+        const int64_t rest = bodyEnd - pos;
+        const int64_t tableBytes = 2 * chunk;
+        if (rest < tableBytes)
+            map.Notes.push_back(
+                "the chunk table is cut: " + std::to_string(std::max<int64_t>(rest, 0)) +
+                " of its " + std::to_string(tableBytes) + " bytes are there");
+        else if (rest > tableBytes)
+            map.Notes.push_back(std::to_string(rest - tableBytes) +
+                                " bytes follow the chunk table");
+    }
+    return TLoopStep{pos - before, last, {}};
+}
+
+} // namespace mv::engine

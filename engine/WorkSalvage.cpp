@@ -1,0 +1,234 @@
+#include "engine/WorkSalvage.h"
+
+#include "cipher/CipherIds.h"
+#include "engine/ContainerHeader.h"
+#include "engine/TextCodec.h"
+#include "engine/Work.h"
+
+#include <algorithm>
+
+namespace mv::engine {
+
+namespace {
+
+constexpr const char* SalvageSuffix = ".salvaged";
+constexpr const char* ReportSuffix = ".txt";
+
+std::string Joined(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines)
+        text += "\n" + line;
+    return text;
+}
+
+// The report as a small output of its own, beside the salvaged file (NAME.salvaged.txt), claimed
+// without replacing anything. Returns its name, or empty with the reason in error.
+std::filesystem::path WriteReport(const std::filesystem::path& salvaged, const std::string& text,
+                                  std::string& error)
+{
+    TJobOutput report;
+    if (!report.Create(InspectOutput(salvaged, false), std::nullopt, error))
+        return {};
+    try {
+        report.Write(text.data(), static_cast<int64_t>(text.size()));
+        return report.CommitBeside(ReportSuffix);
+    } catch (const platform::Exception& e) {
+        error = e.what();
+        report.Discard();
+        return {};
+    }
+}
+
+// The salvage kept: claimed beside output, its report written, the display ended, the user told.
+TJobResult ClaimSalvage(TJobHost& host, TJobOutput& salvage, const std::filesystem::path& output,
+                        const std::filesystem::path& input, const TDamageMap& map,
+                        const std::string& damage, const TJobOptions& options)
+{
+    const TJobTexts& texts = host.Texts();
+    const std::string inputText = input.string();
+    std::filesystem::path kept;
+    try {
+        kept = salvage.CommitBeside(SalvageSuffix);
+    } catch (const platform::Exception& e) {
+        salvage.Discard(&host, options.SecureWipe);
+        host.RefusedDisplay(LineDecryptFailed + inputText);
+        for (const std::string& line : map.Lines())
+            host.JobNote(line);
+        const std::string message = damage + "\n" + e.what();
+        host.ShowMessage(TMessageKind::Error, message);
+        return JobResult(TJobOutcome::Damaged, output, message);
+    }
+    std::string reportError;
+    const std::filesystem::path report =
+        WriteReport(kept, map.Report(inputText, kept.string()), reportError);
+    host.RefusedDisplay(LineDecryptFailed + inputText);
+    for (const std::string& line : map.Lines())
+        host.JobNote(line);
+    host.JobNote(texts.LineSalvaged + kept.string() + " (" + map.Recovered() + ")");
+    std::string message = damage + "\n\n" + texts.SalvagedAs + kept.string() + "\n" +
+                          (report.empty() ? reportError : texts.SalvageReportAt + report.string()) +
+                          "\n" + map.Recovered();
+    if (options.DecWipeInput)
+        message += "\n\n" + texts.NotConfirmedNotWiped + inputText;
+    host.ShowMessage(TMessageKind::Warning, message);
+    TJobResult result = JobResult(TJobOutcome::Damaged, kept, damage);
+    result.DamageMap = map.Lines();
+    result.Salvageable = true;
+    result.SalvageReport = report;
+    result.Recovered = map.Recovered();
+    result.WipeSkipped = options.DecWipeInput;
+    return result;
+}
+
+int BlockBytesOf(int cipherId)
+{
+    // Twofish and Rijndael have 16-byte blocks, the other four ciphers 8-byte ones.
+    return cipherId == cipher::AlgorithmIds[0] || cipherId == cipher::AlgorithmIds[1] ? 16 : 8;
+}
+
+} // namespace
+
+TDamageMap PlainDamageMap(int64_t bodyBytes, int cipherId, int modeIndex)
+{
+    TDamageMap map;
+    TSalvageRange range;
+    range.State = TSalvageRange::Unchecked;
+    range.Fault = "the CRC-32 of the whole differs, and a CRC-32 does not say where the damage "
+                  "lies";
+    // A body cut inside a cipher block: the steps end in a partial block, which every mode
+    // decrypts as output feedback. For CFB and OFB those are the right bytes; CBC would have
+    // needed the whole block, so there they are wrong if the body was cut.
+    const int64_t inStep = bodyBytes % JobChunkSize;
+    const int64_t partial = inStep % 8192 % BlockBytesOf(cipherId);
+    range.Size = bodyBytes;
+    if (modeIndex == 0 && partial != 0) {
+        range.Size = bodyBytes - partial;
+        map.Ranges.push_back(range);
+        range.Begin = range.Size;
+        range.Size = partial;
+        range.Fault = "wrong if the body was cut inside this cipher block (CBC)";
+    }
+    map.Ranges.push_back(range);
+    return map;
+}
+
+TJobResult KeepPlainSalvage(TJobHost& host, const TJobOptions& options, TJobOutput& restored,
+                            const std::filesystem::path& output, const std::filesystem::path& input,
+                            const TDamageMap& map)
+{
+    CurrentHeader.Clear();
+    host.ClearPassword();
+    return ClaimSalvage(host, restored, output, input, map,
+                        std::string(TextInvalidCrc) + Joined(map.Lines()), options);
+}
+
+TJobResult RefuseDamagedCompressed(TJobHost& host, const TJobOptions& options, TJobInput& input,
+                                   platform::TStream& container, int64_t containerSize,
+                                   const TContainerHeader& header, std::span<const uint8_t> table,
+                                   bool tableChecked, const TDecryptDestination& destination,
+                                   const std::string& storedName, const std::string& reason,
+                                   const TPasswordCandidate* confirmed)
+{
+    const std::string inputText = input.Path().string();
+    const std::string damage = TextDamagedContainer + reason;
+    auto refuse = [&](const std::string& message, std::vector<std::string> lines = {}) {
+        input.Close();
+        host.RefusedDisplay(LineDecryptFailed + inputText);
+        for (const std::string& line : lines)
+            host.JobNote(line);
+        host.ShowMessage(TMessageKind::Error, message);
+        TJobResult result = JobResult(TJobOutcome::Damaged, {}, reason);
+        result.DamageMap = std::move(lines);
+        return result;
+    };
+
+    // Only the check value tells that the password is right: without it, no chunk is read.
+    std::vector<TPasswordCandidate> candidates;
+    if (confirmed) {
+        candidates.push_back(*confirmed);
+    } else {
+        const TTypedPassword typed(host);
+        candidates = PasswordCandidates(typed.Text());
+    }
+    std::unique_ptr<cipher::TMV_blockcipher> keyed;
+    const TPasswordCandidate* matched = nullptr;
+    for (const TPasswordCandidate& candidate : candidates) {
+        auto tried = CreateJobCipherById(host, header.CipherId, header.ModeIndex, candidate.Bytes);
+        auto check = header.CheckBytes();
+        tried->DecryptBuffer(check.data(), check.data(), 8);
+        if (std::equal(check.begin(), check.begin() + 4, check.begin() + 4)) {
+            keyed = std::move(tried);
+            matched = &candidate;
+            break;
+        }
+    }
+    if (!keyed)
+        return refuse(damage + (options.Salvage
+                                    ? "\nNothing was salvaged: the password does not pass the "
+                                      "container's check value."
+                                    : std::string()));
+
+    const TNameReading name = ReadStoredName(storedName, matched, options.OldCodePage);
+    const std::filesystem::path output =
+        destination.OutputFor(SafeFileName(name.Text).value_or(storedName));
+    const TOutputTarget target = InspectOutput(output, !destination.Named.empty());
+    const bool salvaging = options.Salvage && (target.Kind == TOutputKind::Absent ||
+                                               target.Kind == TOutputKind::Existing);
+
+    std::unique_ptr<TJobOutput> salvage;
+    if (salvaging) {
+        salvage = std::make_unique<TJobOutput>();
+        const int64_t chunks = header.ChunkTableSize > 0 ? header.ChunkTableSize / 2 : 1;
+        salvage->HoldsPlainBytes(chunks * JobChunkSize);
+        std::string error;
+        if (!salvage->Create(target, std::nullopt, error))
+            return refuse(damage + "\n" + TextUnableToCreateOutput + "\n" + error);
+    }
+    host.BeginDisplay(TextTaskDecrypting + inputText);
+    TLoopEnd end = TLoopEnd::Finished;
+    TDamageMap map;
+    try {
+        TCompressedSalvage walk(*keyed, container, containerSize, header, table, tableChecked,
+                                salvage.get());
+        end = RunChunkLoop(host, host.Texts().DecryptionSpeed, {}, containerSize,
+                           [&] { return walk.Step(); });
+        map = walk.Map();
+    } catch (const platform::Exception& e) {
+        keyed.reset();
+        if (salvage)
+            salvage->Discard(&host, options.SecureWipe);
+        host.EndLoop();
+        return refuse(damage + "\n" + e.what());
+    }
+    keyed.reset();
+    host.EndLoop();
+    if (end == TLoopEnd::Stopped) {
+        if (salvage)
+            salvage->Discard(&host, options.SecureWipe);
+        input.Close();
+        host.StoppedDisplay(LineDecryptStopped + inputText);
+        return JobResult(TJobOutcome::Stopped, output);
+    }
+    input.Close();
+    std::vector<std::string> lines = map.Lines();
+    if (!map.AnythingRecoverable()) {
+        if (salvage)
+            salvage->Discard(&host, options.SecureWipe);
+        lines.push_back(options.Salvage ? "nothing can be recovered, and nothing was written"
+                                        : "nothing can be recovered");
+        return refuse(damage + Joined(lines), lines);
+    }
+    if (!salvage) {
+        std::string message = damage + Joined(lines);
+        if (options.Salvage)
+            message += "\nNothing was salvaged: a salvage is kept beside the output's name, and " +
+                       output.string() + " is " + target.What + ".";
+        TJobResult result = refuse(message, lines);
+        result.Salvageable = true;
+        return result;
+    }
+    return ClaimSalvage(host, *salvage, output, input.Path(), map, damage + Joined(lines), options);
+}
+
+} // namespace mv::engine

@@ -1,0 +1,38 @@
+// The end of a decryption refused as damaged: the damage map, told to the user and kept in the
+// result, and on request (TJobOptions::Salvage) the salvage. A salvage runs only with a password
+// that the container's check value confirmed, is written like every output (invisible until
+// complete, claimed beside the output's name as NAME.salvaged, replacing nothing), gets its report
+// NAME.salvaged.txt beside it, never counts as a restored file, and never wipes the container.
+#pragma once
+
+#include "engine/DecryptFrame.h"
+#include "engine/Salvage.h"
+
+#include <span>
+#include <string>
+
+namespace mv::engine {
+
+// A compressed container refused as damaged for reason. header: as read from the container (its
+// check value still encrypted); table: what was read as its chunk table, tableChecked when it
+// passed CheckChunkLayout. The display may or may not have begun. confirmed: the reading of the
+// password that the check value already confirmed; without it the password is read and checked.
+TJobResult RefuseDamagedCompressed(TJobHost& host, const TJobOptions& options, TJobInput& input,
+                                   platform::TStream& container, int64_t containerSize,
+                                   const TContainerHeader& header, std::span<const uint8_t> table,
+                                   bool tableChecked, const TDecryptDestination& destination,
+                                   const std::string& storedName, const std::string& reason,
+                                   const TPasswordCandidate* confirmed);
+
+// A plain body whose password the check value confirmed and whose CRC-32 differs: what the damage
+// map can say of it (nothing locates the damage). bodyBytes: the bytes decrypted.
+TDamageMap PlainDamageMap(int64_t bodyBytes, int cipherId, int modeIndex);
+
+// Keeps the finished output of such a plain body as its salvage (options.Salvage): claimed beside
+// output as NAME.salvaged, with the report beside it. The display has begun and its loop ended;
+// the header is cleared here.
+TJobResult KeepPlainSalvage(TJobHost& host, const TJobOptions& options, TJobOutput& restored,
+                            const std::filesystem::path& output, const std::filesystem::path& input,
+                            const TDamageMap& map);
+
+} // namespace mv::engine
