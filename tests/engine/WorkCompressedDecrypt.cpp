@@ -1,6 +1,7 @@
 #include "engine/Work.h"
 
 #include "engine/ContainerHeader.h"
+#include "tests/support/DecryptDirs.h"
 #include "tests/support/RecordingHost.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestSupport.h"
@@ -11,13 +12,12 @@
 namespace mv::engine {
 namespace {
 
+using test::GoldenPassword;
 using test::ReadBytes;
 using test::TRecordingHost;
 using test::TTempDir;
 using test::WriteBytes;
 namespace fs = std::filesystem;
-
-const std::string GoldenPassword = "golden password";
 
 std::vector<uint8_t> TextBytes(size_t count, uint64_t seed)
 {
@@ -28,29 +28,9 @@ std::vector<uint8_t> TextBytes(size_t count, uint64_t seed)
     return bytes;
 }
 
-class DecryptCompressedTest : public ::testing::Test
+class DecryptCompressedTest : public test::TDecryptDirs
 {
 protected:
-    void SetUp() override
-    {
-        CurrentHeader.Clear();
-        fs::create_directory(inDir());
-        fs::create_directory(outDir());
-        host.PasswordText = GoldenPassword;
-    }
-
-    fs::path inDir() const { return root / "in"; }
-    fs::path outDir() const { return root / "out"; }
-
-    std::vector<std::string> OutNames() const
-    {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(outDir()))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
     // Compresses and encrypts bytes stored as name into inDir()/name.mvx.
     fs::path MakeContainer(std::vector<uint8_t> bytes, TJobOptions writeOptions,
                            const std::string& name = "plain.bin")
@@ -73,9 +53,6 @@ protected:
         return DecryptFile(host, options, container, outDir(), range);
     }
 
-    TTempDir root;
-    TRecordingHost host;
-    TJobOptions options;
     std::vector<uint8_t> plain;
 };
 

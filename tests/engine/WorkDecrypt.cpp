@@ -1,6 +1,7 @@
 #include "engine/Work.h"
 
 #include "engine/ContainerHeader.h"
+#include "tests/support/DecryptDirs.h"
 #include "tests/support/FullDisk.h"
 #include "tests/support/RecordingHost.h"
 #include "tests/support/TempDir.h"
@@ -14,13 +15,12 @@
 namespace mv::engine {
 namespace {
 
+using test::GoldenPassword;
 using test::ReadBytes;
 using test::TRecordingHost;
 using test::TTempDir;
 using test::WriteBytes;
 namespace fs = std::filesystem;
-
-const std::string GoldenPassword = "golden password";
 
 std::vector<uint8_t> MixedBin()
 {
@@ -29,35 +29,15 @@ std::vector<uint8_t> MixedBin()
 
 // A container directory and an output directory side by side, so a test sees anything that
 // lands outside the chosen one.
-class DecryptFileTest : public ::testing::Test
+class DecryptFileTest : public test::TDecryptDirs
 {
 protected:
-    void SetUp() override
-    {
-        CurrentHeader.Clear();
-        fs::create_directory(inDir());
-        fs::create_directory(outDir());
-        host.PasswordText = GoldenPassword;
-    }
-
-    fs::path inDir() const { return root / "in"; }
-    fs::path outDir() const { return root / "out"; }
-
     fs::path CopyFixture(const std::string& name)
     {
         const fs::path to = inDir() / (name + ".mvx");
         fs::copy_file(test::DataPath("fixtures/" + name + ".mvx"), to,
                       fs::copy_options::overwrite_existing);
         return to;
-    }
-
-    std::vector<std::string> OutNames() const
-    {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(outDir()))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
     }
 
     // Encrypts size pseudo-random bytes stored as name into inDir()/name.mvx.
@@ -80,9 +60,6 @@ protected:
         return DecryptFile(host, options, container, outDir(), range);
     }
 
-    TTempDir root;
-    TRecordingHost host;
-    TJobOptions options;
     std::vector<uint8_t> plain;
 };
 

@@ -3,6 +3,7 @@
 #include "engine/Work.h"
 
 #include "engine/ContainerHeader.h"
+#include "tests/support/DecryptDirs.h"
 #include "tests/support/RecordingHost.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestSupport.h"
@@ -14,13 +15,12 @@
 namespace mv::engine {
 namespace {
 
+using test::GoldenPassword;
 using test::ReadBytes;
 using test::TRecordingHost;
 using test::TTempDir;
 using test::WriteBytes;
 namespace fs = std::filesystem;
-
-const std::string GoldenPassword = "golden password";
 
 // A stretch of the salvaged file: the original's bytes, zero bytes, or bytes that must differ
 // from the original's (a CBC block cut in two).
@@ -152,29 +152,9 @@ const TSalvageCase SalvageCases[] = {
      {}},
 };
 
-class SalvageTest : public ::testing::Test
+class SalvageTest : public test::TDecryptDirs
 {
 protected:
-    void SetUp() override
-    {
-        CurrentHeader.Clear();
-        fs::create_directory(inDir());
-        fs::create_directory(outDir());
-        host.PasswordText = GoldenPassword;
-    }
-
-    fs::path inDir() const { return root / "in"; }
-    fs::path outDir() const { return root / "out"; }
-
-    std::vector<std::string> OutNames() const
-    {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(outDir()))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
     fs::path CopyFixture(const std::string& fixture)
     {
         const fs::path container = inDir() / (fixture + ".mvx");
@@ -187,8 +167,6 @@ protected:
         return DecryptFile(host, options, container, outDir());
     }
 
-    TTempDir root;
-    TRecordingHost host;
     TJobOptions options;
 };
 
