@@ -118,7 +118,8 @@ set(morvane_install_code [[
   # The menu entry only with the window it starts. Its Exec names the program by an unquoted
   # absolute path whenever the prefix allows (xdg-open without a desktop environment takes the
   # first word with its quotes and fails); a path with spaces or other reserved characters is
-  # quoted and escaped as the Desktop Entry specification says.
+  # quoted, with a backslash before each double quote, backquote, dollar sign and backslash and
+  # with % doubled.
   set(entry "$ENV{DESTDIR}${morvane_menu}/applications/morvane.desktop")
   set(morvane_exec "${CMAKE_INSTALL_PREFIX}/bin/morvane")
   if(NOT morvane_exec MATCHES "^[-A-Za-z0-9/._+,:@=]+$")

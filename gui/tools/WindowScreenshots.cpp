@@ -229,13 +229,13 @@ int main(int argc, char** argv)
         Save(&window, QStringLiteral("focus-%1").arg(QLatin1String(name)));
     }
 
-    // Drops: two files (the first is taken, and the message names it), and a folder.
+    // Drops: two files (the first is taken, and the message names it), and a folder. The files
+    // are two of the pictures already saved.
     const std::filesystem::path dropped = settings / "dropped";
     std::filesystem::create_directories(dropped / "photos");
-    for (const char* name : {"holiday plan.txt", "budget.ods"})
-        std::ofstream(dropped / name) << name;
+    const std::string saved = outputDirectory.toStdString();
     GrabModal(QStringLiteral("drop-two-files-message"));
-    window.DropFiles({(dropped / "holiday plan.txt").string(), (dropped / "budget.ods").string()});
+    window.DropFiles({saved + "/wait-window.png", saved + "/en-status-running.png"});
     QCoreApplication::processEvents();
     Save(&window, QStringLiteral("drop-two-files-window"));
     GrabModal(QStringLiteral("drop-folder-message"));

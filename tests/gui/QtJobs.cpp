@@ -47,21 +47,6 @@ protected:
         const std::vector<std::string> lines = window->Items("lstJob");
         return lines.empty() ? std::string() : lines.back();
     }
-    // True when the window accepted the drag.
-    bool Drop(const std::filesystem::path& path)
-    {
-        QMimeData data;
-        data.setUrls({QUrl::fromLocalFile(QString::fromStdString(path.string()))});
-        // As a drag arrives: it enters the window first, then drops.
-        QDragEnterEvent enter(QPoint(300, 200), Qt::CopyAction, &data, Qt::LeftButton, {});
-        QCoreApplication::sendEvent(window.get(), &enter);
-        QDropEvent drop(QPointF(300, 200), Qt::CopyAction, &data, Qt::LeftButton, {});
-        QCoreApplication::sendEvent(window.get(), &drop);
-        // The window hands the paths on from its event loop.
-        for (int i = 0; i < 5; ++i)
-            QCoreApplication::processEvents();
-        return enter.isAccepted();
-    }
 };
 
 TEST_F(QtJobs, EncryptsAndDecryptsThroughTheWidgets)
@@ -214,7 +199,7 @@ TEST_F(QtJobs, DroppedFilesSetTheInputsAsBrowseWould)
     Write(container, "y");
     MouseClick("btnOptions");
 
-    EXPECT_TRUE(Drop(plain));
+    EXPECT_TRUE(Drop({plain}));
     EXPECT_EQ(window->PageIndex(), app::PageEncrypt);
     EXPECT_EQ(window->Text("edtEncInput"), plain.string());
     EXPECT_EQ(window->Hint("edtEncInput"), plain.string());
@@ -222,7 +207,7 @@ TEST_F(QtJobs, DroppedFilesSetTheInputsAsBrowseWould)
     EXPECT_EQ(variabile.EncInputFile, plain.string());
     EXPECT_EQ(variabile.EncOutputFile, (workDir / "notes.mvx").string());
 
-    EXPECT_TRUE(Drop(container));
+    EXPECT_TRUE(Drop({container}));
     EXPECT_EQ(window->PageIndex(), app::PageDecrypt);
     EXPECT_EQ(window->Text("btnStart"), "Decrypt !");
     EXPECT_EQ(window->Text("edtDecInput"), container.string());
@@ -232,7 +217,7 @@ TEST_F(QtJobs, DroppedFilesSetTheInputsAsBrowseWould)
 
     // While a job runs the navigation is locked, and a drop lands nowhere.
     app::SetControlsEnabled(*window, false);
-    EXPECT_FALSE(Drop(workDir / "other.txt")) << "the drag is refused";
+    EXPECT_FALSE(Drop({workDir / "other.txt"})) << "the drag is refused";
     EXPECT_FALSE(window->DropFiles({(workDir / "other.txt").string()}));
     EXPECT_EQ(window->Text("edtEncInput"), plain.string());
     EXPECT_EQ(window->PageIndex(), app::PageDecrypt);

@@ -52,28 +52,6 @@ protected:
         QWidget* focus = window->focusWidget();
         return focus ? focus->objectName().toStdString() : std::string();
     }
-
-    void Write(const fs::path& path, const std::string& text)
-    {
-        std::ofstream(path, std::ios::binary) << text;
-    }
-
-    // A drop of paths: the drag enters, then drops; the window hands them on from its event loop.
-    bool Drop(const std::vector<fs::path>& paths)
-    {
-        QMimeData data;
-        QList<QUrl> urls;
-        for (const fs::path& path : paths)
-            urls.push_back(QUrl::fromLocalFile(QString::fromStdString(path.string())));
-        data.setUrls(urls);
-        QDragEnterEvent enter(QPoint(300, 200), Qt::CopyAction, &data, Qt::LeftButton, {});
-        QCoreApplication::sendEvent(window.get(), &enter);
-        QDropEvent drop(QPointF(300, 200), Qt::CopyAction, &data, Qt::LeftButton, {});
-        QCoreApplication::sendEvent(window.get(), &drop);
-        for (int i = 0; i < 5; ++i)
-            QCoreApplication::processEvents();
-        return enter.isAccepted();
-    }
 };
 
 TEST_F(QtKeyboard, EnterInThePasswordFieldStartsThePagesJob)
@@ -199,7 +177,7 @@ TEST_F(QtKeyboard, AltShortcutsActOnTheShownPage)
 TEST_F(QtKeyboard, FocusGoesToThePasswordWhenAContainerArrives)
 {
     const fs::path container = workDir / "arrived.mvx";
-    Write(container, "y");
+    WriteText(container, "y");
     CreateActive({container.string()});
     EXPECT_EQ(window->PageIndex(), app::PageDecrypt);
     EXPECT_EQ(Focused(), "edtPassword");
@@ -215,7 +193,7 @@ TEST_F(QtKeyboard, FocusGoesToThePasswordWhenAContainerArrives)
 TEST_F(QtKeyboard, ARefusedStartFocusesTheFirstEmptyField)
 {
     CreateActive();
-    Write(workDir / "a.txt", "x");
+    WriteText(workDir / "a.txt", "x");
     struct
     {
         const char* Page;
@@ -313,8 +291,8 @@ TEST_F(QtKeyboard, TwoDroppedFilesTakeTheFirstAndSaySo)
     Create();
     const fs::path first = workDir / "first.txt";
     const fs::path second = workDir / "second.txt";
-    Write(first, "1");
-    Write(second, "2");
+    WriteText(first, "1");
+    WriteText(second, "2");
     answers.PressOk();
     ASSERT_TRUE(Drop({first, second}));
     EXPECT_EQ(window->Text("edtEncInput"), first.string());

@@ -24,12 +24,6 @@ namespace fs = std::filesystem;
 
 constexpr uid_t Nobody = 65534;
 
-void WriteText(const fs::path& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-    ::chmod(path.c_str(), 0644);
-}
-
 struct TRunning
 {
     pid_t Pid = -1;
@@ -132,6 +126,8 @@ TEST_F(Programs, TheSelfDecryptingModuleKeepsItsMemoryOutOfCoreDumps)
 {
     WriteText(work / "pw", "module\n");
     WriteText(work / "a.txt", "a few bytes");
+    for (const char* name : {"pw", "a.txt"})
+        ::chmod((work / name).c_str(), 0644);
     const TCommandResult made = RunCommand({Program("morvane-cli").string(), "encrypt", "--sfx",
                                             "--password-file", (work / "pw").string(), "-o",
                                             (work / "a.exe").string(), (work / "a.txt").string()});

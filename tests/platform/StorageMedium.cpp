@@ -253,9 +253,7 @@ TEST(StorageMedium, ABtrfsImageWithAReflinkedCopy)
     const auto image = dir / "btrfs.img";
     const auto mountPoint = dir / "mnt";
     std::filesystem::create_directory(mountPoint);
-    {
-        std::ofstream(image).close();
-    }
+    WriteBytes(image, {});
     std::filesystem::resize_file(image, 128 * 1024 * 1024);
     ASSERT_EQ(RunCommand({"mkfs.btrfs", "-q", image.string()}).Status, 0);
     const TCommandResult mounted = RunCommand({"mount", "-o", "loop", image, mountPoint});

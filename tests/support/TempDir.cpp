@@ -39,6 +39,11 @@ void WriteBytes(const std::filesystem::path& path, const std::vector<uint8_t>& b
         throw std::runtime_error("cannot write " + path.string());
 }
 
+void WriteText(const std::filesystem::path& path, const std::string& text)
+{
+    WriteBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
 std::vector<uint8_t> ReadBytes(const std::filesystem::path& path)
 {
     std::ifstream file(path, std::ios::binary);

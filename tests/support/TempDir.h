@@ -27,6 +27,8 @@ private:
 };
 
 void WriteBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
+// The same for text; raises when the file cannot be written.
+void WriteText(const std::filesystem::path& path, const std::string& text);
 std::vector<uint8_t> ReadBytes(const std::filesystem::path& path);
 // The same with the bytes in a string; ReadFile gives "" for a file that cannot be read.
 void WriteFile(const std::filesystem::path& path, const std::string& bytes);

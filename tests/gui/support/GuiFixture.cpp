@@ -3,11 +3,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QRadioButton>
 #include <QTest>
+#include <QUrl>
 
 namespace mv::test {
 
@@ -147,6 +150,22 @@ void TGuiFixture::Type(const std::string& control, const std::string& text)
     QWidget* widget = W(control);
     ASSERT_NE(widget, nullptr) << control;
     QTest::keyClicks(widget, QString::fromStdString(text));
+}
+
+bool TGuiFixture::Drop(const std::vector<std::filesystem::path>& paths)
+{
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const std::filesystem::path& path : paths)
+        urls.push_back(QUrl::fromLocalFile(QString::fromStdString(path.string())));
+    data.setUrls(urls);
+    QDragEnterEvent enter(QPoint(300, 200), Qt::CopyAction, &data, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(window.get(), &enter);
+    QDropEvent drop(QPointF(300, 200), Qt::CopyAction, &data, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(window.get(), &drop);
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    return enter.isAccepted();
 }
 
 } // namespace mv::test

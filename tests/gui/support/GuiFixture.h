@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -72,6 +73,9 @@ protected:
     void MouseClick(const std::string& control);
     // Keys typed into the control's widget.
     void Type(const std::string& control, const std::string& text);
+    // A drop of paths as a drag brings it: it enters the window, then drops; the window hands the
+    // paths on from its event loop. True when the window accepted the drag.
+    bool Drop(const std::vector<std::filesystem::path>& paths);
 };
 
 } // namespace mv::test
