@@ -64,34 +64,32 @@ std::string Printable(const std::string& text)
     return shown;
 }
 
-int ShowInfo(TExtractorHost& host, const fs::path& self, const engine::TContainerRange& range)
+int ShowInfo(TExtractorHost& host, const fs::path& self)
 {
-    std::optional<engine::TContainerHeader> header;
-    try {
-        header = engine::ReadContainerHeader(self, range.Begin);
-    } catch (const platform::Exception& e) {
-        host.Say(e.what());
+    // What decryption would find, read once: the header, the stored name and the chunk fields,
+    // checked as decryption checks them (a table that cannot be right gives the reason, no sizes).
+    const cli::TContainerProbe probe = cli::ProbeContainer(self);
+    if (probe.Fault == cli::TProbeFault::Unreadable) {
+        host.Say(probe.Reason);
         return cli::ExitFailure;
     }
-    if (!header || !header->HasMark() || !engine::HasKnownCipherAndMode(*header)) {
+    if (probe.Fault != cli::TProbeFault::None || probe.Kind == cli::TContainerKind::None ||
+        !probe.Refusal.empty()) {
         host.Say(engine::TJobTexts{}.InvalidFileType);
         return cli::ExitInvalidFileType;
     }
-    // The chunk fields are checked as decryption checks them: a table that cannot be right gives
-    // no sizes at all, only the reason.
-    const cli::TContainerProbe probe = cli::ProbeContainer(self);
     if (!probe.Damage.empty()) {
         host.Say(engine::TextDamagedContainer + probe.Damage);
         return cli::ExitDamaged;
     }
-    const engine::TContainerHeader& h = *header;
+    const engine::TContainerHeader& h = probe.Header;
+    const engine::TContainerRange& range = probe.Range;
     const int64_t containerSize = range.End - range.Begin;
-    // Without the password nothing tells the code page of an 8-bit name: read as the decrypt job
-    // reads it when the password tells nothing.
-    const engine::TNameReading name =
-        engine::ReadStoredName(h.FileName, nullptr, engine::TJobOptions{}.OldCodePage);
+    // Without the password nothing tells the code page of an 8-bit name: the probe reads it as
+    // the decrypt job does when the password tells nothing.
+    const engine::TNameReading& name = probe.Name;
     const std::optional<std::string> restoredName =
-        engine::SafeFileName(h.FileName) ? engine::SafeFileName(name.Text) : std::nullopt;
+        probe.RestoredName.empty() ? std::nullopt : std::optional<std::string>(probe.RestoredName);
     std::printf("name:            %s\n", Printable(name.Text).c_str());
     if (name.Guessed)
         std::printf("name code page:  %s (assumed: an 8-bit name; the password may tell "
@@ -197,7 +195,7 @@ int RunExtractor(int argc, const char* const* argv)
         return cli::ExitInvalidFileType;
     }
     if (arguments.info)
-        return ShowInfo(host, self, location.Range);
+        return ShowInfo(host, self);
 
     // A password file is read at once, so a wrong path fails before anything happens; the
     // terminal is asked only when the job needs the password, after the overwrite question.
