@@ -3,11 +3,13 @@
 #include "engine/ChunkCodec.h"
 #include "engine/SfxTrailer.h"
 
+#include "platform/Exception.h"
+#include "platform/FileStream.h"
+#include "platform/FileSystem.h"
+
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <memory>
 #include <vector>
 
 namespace mv::cli {
@@ -19,18 +21,16 @@ class TReadOnlyFile
 {
 public:
     explicit TReadOnlyFile(const std::filesystem::path& path)
-        : fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY))
     {
+        std::string ignored;
+        file = platform::OpenRegularFile(path, false, ignored);
+        failure = file ? 0 : errno;
     }
-    ~TReadOnlyFile()
-    {
-        if (fd >= 0)
-            close(fd);
-    }
-    TReadOnlyFile(const TReadOnlyFile&) = delete;
-    TReadOnlyFile& operator=(const TReadOnlyFile&) = delete;
 
-    int Handle() const { return fd; }
+    bool Open() const { return file != nullptr; }
+    // The system's reason when it could not be opened.
+    int Failure() const { return failure; }
+    platform::TFileStream& File() const { return *file; }
 
     // Exactly count bytes at offset; false on a short read (errno 0) or an error.
     bool ReadAt(void* buffer, size_t count, int64_t offset) const
@@ -38,19 +38,25 @@ public:
         auto* bytes = static_cast<uint8_t*>(buffer);
         size_t done = 0;
         errno = 0;
-        while (done < count) {
-            const ssize_t n = pread(fd, bytes + done, count - done, offset + int64_t(done));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return false;
-            done += size_t(n);
+        try {
+            while (done < count) {
+                const int64_t n = file->ReadAt(bytes + done, static_cast<int64_t>(count - done),
+                                               offset + int64_t(done));
+                if (n <= 0)
+                    return false;
+                done += size_t(n);
+            }
+        } catch (const platform::EStreamError&) {
+            if (errno == 0)
+                errno = EIO;
+            return false;
         }
         return true;
     }
 
 private:
-    int fd;
+    std::unique_ptr<platform::TFileStream> file;
+    int failure = 0;
 };
 
 bool ReadHeader(const TReadOnlyFile& file, int64_t offset, int64_t fileSize,
@@ -103,29 +109,33 @@ engine::TCodePage OldCodePageOf(const TCliArguments& arguments)
 TContainerProbe ProbeContainer(const std::filesystem::path& path, engine::TCodePage oldCodePage)
 {
     TContainerProbe probe;
-    struct stat info
-    {
-    };
-    if (stat(path.c_str(), &info) != 0) {
+    const platform::TNameLook look = platform::LookAtName(path, true);
+    if (look.Kind == platform::TNameKind::Absent) {
         probe.Fault = errno == ENOENT ? TProbeFault::Missing : TProbeFault::Unreadable;
         probe.Reason = std::strerror(errno);
         return probe;
     }
-    if (!S_ISREG(info.st_mode)) {
+    if (look.Kind != platform::TNameKind::Regular) {
         probe.Fault = TProbeFault::NotRegular;
         return probe;
     }
     const TReadOnlyFile file(path);
-    if (file.Handle() < 0 || fstat(file.Handle(), &info) != 0) {
+    if (!file.Open()) {
+        // Replaced between the two looks, or a dangling symlink.
+        const int reason = file.Failure();
+        probe.Fault = reason == ENOENT ? TProbeFault::Missing
+                      : reason == 0    ? TProbeFault::NotRegular
+                                       : TProbeFault::Unreadable;
+        probe.Reason = std::strerror(reason);
+        return probe;
+    }
+    try {
+        probe.FileSize = file.File().Size();
+    } catch (const platform::EStreamError&) {
         probe.Fault = TProbeFault::Unreadable;
         probe.Reason = std::strerror(errno);
         return probe;
     }
-    if (!S_ISREG(info.st_mode)) { // replaced between the two looks
-        probe.Fault = TProbeFault::NotRegular;
-        return probe;
-    }
-    probe.FileSize = info.st_size;
     auto readFailed = [&] {
         probe.Fault = TProbeFault::Unreadable;
         probe.Reason = errno ? std::strerror(errno) : "the file ended early";

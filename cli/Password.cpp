@@ -2,10 +2,13 @@
 
 #include "cipher/BitOps.h"
 
+#include "platform/Exception.h"
+#include "platform/FileStream.h"
+
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
+#include <filesystem>
+#include <memory>
 #include <vector>
 
 namespace mv::cli {
@@ -19,8 +22,12 @@ constexpr size_t MaxPasswordLine = 65536;
 
 bool ReadPasswordFile(const std::string& path, TSecretText& password, std::string& error)
 {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    // Any kind of file: a pipe (a shell's process substitution) or a terminal serves as well.
+    std::unique_ptr<platform::TFileStream> file;
+    try {
+        file = std::make_unique<platform::TFileStream>(std::filesystem::u8path(path),
+                                                       platform::TFileMode::OpenRead);
+    } catch (const platform::EStreamError&) {
         error = "Unable to read password file " + path + ": " + std::strerror(errno);
         return false;
     }
@@ -29,11 +36,13 @@ bool ReadPasswordFile(const std::string& path, TSecretText& password, std::strin
     bool lineEnded = false;
     int readErrno = 0;
     while (length < buffer.size() && !lineEnded) {
-        ssize_t n = read(fd, buffer.data() + length, buffer.size() - length);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            readErrno = errno;
+        int64_t n = 0;
+        try {
+            // A byte at a time: a pipe or terminal is not read past the line's end (nor waited
+            // on for more once it came).
+            n = file->Read(buffer.data() + length, 1);
+        } catch (const platform::EStreamError&) {
+            readErrno = errno ? errno : EIO;
             break;
         }
         if (n == 0)
@@ -45,7 +54,7 @@ bool ReadPasswordFile(const std::string& path, TSecretText& password, std::strin
         } else
             length += static_cast<size_t>(n);
     }
-    close(fd);
+    file.reset();
     bool ok = true;
     if (readErrno != 0) {
         error = "Unable to read password file " + path + ": " + std::strerror(readErrno);

@@ -5,31 +5,14 @@
 #include "platform/TerminationSignals.h"
 
 #include <algorithm>
-#include <csignal>
 #include <cstring>
-#include <pthread.h>
 #include <system_error>
 
 namespace mv::engine {
 
-// Starts body on a new thread that has the terminating signals blocked from its first
-// instruction: the kernel then delivers them to the job's thread, where the step loop sees them
-// and where they interrupt a read or write that waits on a terminal or pipe.
 std::thread StartQuietThread(std::function<void()> body)
 {
-    sigset_t blocked;
-    sigset_t previous;
-    sigemptyset(&blocked);
-    platform::AddTerminationSignals(blocked);
-    ::pthread_sigmask(SIG_BLOCK, &blocked, &previous);
-    try {
-        std::thread started(std::move(body));
-        ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-        return started;
-    } catch (...) {
-        ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-        throw;
-    }
+    return platform::StartThreadWithoutSignals(std::move(body));
 }
 
 // ---- TReadAheadStream --------------------------------------------------------------------------

@@ -14,11 +14,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <libdeflate.h>
 #include <random>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace mv::engine {
 
@@ -26,32 +23,6 @@ using platform::EStreamError;
 using platform::TFileMode;
 using platform::TFileStream;
 using platform::TSeekOrigin;
-
-namespace {
-
-// Opens path without blocking and keeps it only when it is a regular file.
-int OpenRegularForReading(const std::filesystem::path& path, std::string& error)
-{
-    const int handle = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (handle < 0) {
-        error = "Cannot open \"" + path.string() + "\": " + std::strerror(errno);
-        return -1;
-    }
-    struct stat st
-    {
-    };
-    if (::fstat(handle, &st) != 0 || !S_ISREG(st.st_mode)) {
-        error = "\"" + path.string() + "\" is " + platform::FileKindText(st.st_mode) +
-                ", not a regular file";
-        ::close(handle);
-        return -1;
-    }
-    // Reads of a regular file never block; the flag only mattered for the open.
-    ::fcntl(handle, F_SETFL, ::fcntl(handle, F_GETFL) & ~O_NONBLOCK);
-    return handle;
-}
-
-} // namespace
 
 bool IsStandardInputPath(const std::filesystem::path& path)
 {
@@ -67,41 +38,23 @@ bool TJobInput::Open(const std::filesystem::path& inputPath, std::string& error)
 {
     path = inputPath;
     if (IsStandardInputPath(path)) {
-        struct stat st
-        {
-        };
-        const int handle = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3);
-        if (handle < 0 || ::fstat(handle, &st) != 0) {
-            error = "Cannot read standard input: " + std::string(std::strerror(errno));
-            if (handle >= 0)
-                ::close(handle);
+        file = platform::OpenStandardInput(path, stream, error);
+        if (!file)
             return false;
-        }
-        if (!S_ISREG(st.st_mode) && !S_ISFIFO(st.st_mode) && !S_ISCHR(st.st_mode) &&
-            !S_ISSOCK(st.st_mode)) {
-            ::close(handle);
-            error = "standard input is " + platform::FileKindText(st.st_mode);
+    } else {
+        file = platform::OpenRegularFile(path, false, error);
+        if (!file)
             return false;
-        }
-        file = std::make_unique<TFileStream>(handle, path);
-        snapshot = *platform::SnapshotOfHandle(handle);
-        // A file the shell opened is read like any file, from its first byte.
-        stream = !S_ISREG(st.st_mode) || ::lseek(handle, 0, SEEK_SET) != 0;
-        if (stream)
-            snapshot.Size = -1;
-        return true;
     }
-    const int handle = OpenRegularForReading(path, error);
-    if (handle < 0)
-        return false;
-    file = std::make_unique<TFileStream>(handle, path);
-    const auto taken = platform::SnapshotOfHandle(handle);
+    const auto taken = platform::SnapshotOf(*file);
     if (!taken) {
         error = "Cannot examine \"" + path.string() + "\": " + std::strerror(errno);
         file.reset();
         return false;
     }
     snapshot = *taken;
+    if (stream)
+        snapshot.Size = -1;
     return true;
 }
 
@@ -111,7 +64,7 @@ bool TJobInput::Unchanged(int64_t bytesRead)
         return true; // nothing to look at again: what was read is all there is
     if (!file)
         return false;
-    const auto now = platform::SnapshotOfHandle(file->Handle());
+    const auto now = platform::SnapshotOf(*file);
     if (!now || !(*now == snapshot))
         return false;
     if (bytesRead >= 0 && bytesRead != snapshot.Size)
@@ -119,7 +72,11 @@ bool TJobInput::Unchanged(int64_t bytesRead)
     // A file whose reported size is not its length (a file of /proc, a file being appended to
     // by a writer that keeps its time): anything beyond the size is a change.
     uint8_t probe = 0;
-    return ::pread(file->Handle(), &probe, 1, snapshot.Size) == 0;
+    try {
+        return file->ReadAt(&probe, 1, snapshot.Size) == 0;
+    } catch (const EStreamError&) {
+        return false;
+    }
 }
 
 void TJobInput::Close()
@@ -131,10 +88,7 @@ void TJobInput::Close()
 
 std::unique_ptr<TFileStream> OpenInputFile(const std::filesystem::path& path, std::string& error)
 {
-    const int handle = OpenRegularForReading(path, error);
-    if (handle < 0)
-        return nullptr;
-    return std::make_unique<TFileStream>(handle, path);
+    return platform::OpenRegularFile(path, false, error);
 }
 
 std::string InputChangedText(const std::filesystem::path& input, const std::string& verb)
@@ -260,19 +214,6 @@ std::filesystem::path HiddenNameBeside(const std::filesystem::path& finalPath)
     return DirectoryOf(finalPath) / ("." + stem + suffix);
 }
 
-// Gives the unnamed file of handle the name to, only if to is free. False with errno set.
-bool LinkUnnamed(int handle, const std::filesystem::path& to)
-{
-    // Linking by the descriptor itself needs CAP_DAC_READ_SEARCH; through /proc it needs nothing.
-    if (::linkat(handle, "", AT_FDCWD, to.c_str(), AT_EMPTY_PATH) == 0)
-        return true;
-    if (errno == EEXIST)
-        return false;
-    char procPath[64];
-    std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", handle);
-    return ::linkat(AT_FDCWD, procPath, AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) == 0;
-}
-
 } // namespace
 
 TOutputTarget InspectOutput(const std::filesystem::path& path, bool followLinks)
@@ -282,29 +223,30 @@ TOutputTarget InspectOutput(const std::filesystem::path& path, bool followLinks)
     target.FollowLinks = followLinks;
     if (IsStandardOutputPath(path)) {
         target.Kind = TOutputKind::PassThrough;
-        target.Descriptor = STDOUT_FILENO;
+        target.StandardOutput = true;
         target.What = "standard output";
         return target;
     }
-    struct stat name
-    {
-    };
-    if (::lstat(path.c_str(), &name) != 0)
-        return target; // Absent
-    target.Existing = platform::TFileIdentity{static_cast<uint64_t>(name.st_dev),
-                                              static_cast<uint64_t>(name.st_ino)};
-    struct stat st = name;
-    if (S_ISLNK(name.st_mode) && followLinks && ::stat(path.c_str(), &st) != 0)
-        st = name; // a dangling link is only a name to replace
-    target.What = platform::FileKindText(st.st_mode);
-    if (S_ISDIR(st.st_mode))
-        target.Kind = TOutputKind::Directory;
-    else if (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))
-        target.Kind = TOutputKind::PassThrough;
-    else if (S_ISBLK(st.st_mode))
-        target.Kind = TOutputKind::Refused;
-    else
+    const platform::TNameLook look = platform::LookAtName(path, followLinks);
+    target.Existing = look.Identity;
+    target.What = look.What;
+    switch (look.Kind) {
+    case platform::TNameKind::Absent:
+        target.Kind = TOutputKind::Absent;
+        break;
+    case platform::TNameKind::Regular:
         target.Kind = TOutputKind::Existing;
+        break;
+    case platform::TNameKind::Directory:
+        target.Kind = TOutputKind::Directory;
+        break;
+    case platform::TNameKind::PassThrough:
+        target.Kind = TOutputKind::PassThrough;
+        break;
+    case platform::TNameKind::Disk:
+        target.Kind = TOutputKind::Refused;
+        break;
+    }
     return target;
 }
 
@@ -343,40 +285,13 @@ bool TJobOutput::Create(const TOutputTarget& target,
     case TOutputKind::Refused:
         error = Quoted(finalPath) + " is " + target.What + "; nothing is written onto a disk";
         return false;
-    case TOutputKind::PassThrough: {
-        if (target.Descriptor >= 0) {
-            const int copy = ::fcntl(target.Descriptor, F_DUPFD_CLOEXEC, 3);
-            if (copy < 0) {
-                error = "Cannot write to " + target.What + ": " + std::strerror(errno);
-                return false;
-            }
-            file = std::make_unique<TFileStream>(copy, finalPath);
-            passThrough = true;
-            return true;
-        }
-        // Written through, in order, and never replaced or removed: /dev/null stays /dev/null.
+    case TOutputKind::PassThrough:
         // The one named by the user may be reached through a symlink; a stored name may not.
-        const int flags = O_WRONLY | O_NOCTTY | O_CLOEXEC | (target.FollowLinks ? 0 : O_NOFOLLOW);
-        const int handle = ::open(finalPath.c_str(), flags);
-        if (handle < 0) {
-            error = "Cannot open " + Quoted(finalPath) + " (" + target.What +
-                    ") for writing: " + std::strerror(errno);
-            return false;
-        }
-        struct stat st
-        {
-        };
-        if (::fstat(handle, &st) != 0 || S_ISREG(st.st_mode) || S_ISDIR(st.st_mode) ||
-            S_ISBLK(st.st_mode)) {
-            // The name was swapped for a file between the look and the open.
-            ::close(handle);
-            error = Quoted(finalPath) + " changed while it was being opened";
-            return false;
-        }
-        file = std::make_unique<TFileStream>(handle, finalPath);
-        passThrough = true;
-        return true;
-    }
+        file = target.StandardOutput
+                   ? platform::OpenStandardOutput(finalPath, error)
+                   : platform::OpenPassThrough(finalPath, target.FollowLinks, target.What, error);
+        passThrough = file != nullptr;
+        return passThrough;
     case TOutputKind::Absent:
     case TOutputKind::Existing:
         break;
@@ -385,65 +300,54 @@ bool TJobOutput::Create(const TOutputTarget& target,
     const std::filesystem::path directory = DirectoryOf(finalPath);
     // A name the file system cannot hold would fail only at the end, after the whole job, and
     // then name the hidden file: refused now, by its own name.
-    const long nameMax = ::pathconf(directory.c_str(), _PC_NAME_MAX);
-    const size_t longest = nameMax > 0 ? static_cast<size_t>(nameMax) : 255;
+    const size_t longest = platform::LongestName(directory);
     if (finalPath.filename().string().size() > longest) {
         error = "Cannot create " + Quoted(finalPath) + ": its name has " +
                 std::to_string(finalPath.filename().string().size()) +
                 " bytes, and this file system takes at most " + std::to_string(longest);
         return false;
     }
-    // Mode 0600 while it is being written; the finished file gets finalMode less the umask.
-    const int handle = ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (handle >= 0) {
-        file = std::make_unique<TFileStream>(handle, finalPath);
+    bool unsupported = false;
+    file = platform::CreateUnnamed(directory, finalPath, unsupported, error);
+    if (file) {
         unnamed = true;
         return true;
     }
-    // No O_TMPFILE on this file system (or kernel): a hidden name, never through a link.
-    const int reason = errno;
-    if (reason != EOPNOTSUPP && reason != EISDIR && reason != EINVAL) {
-        error = "Cannot create a file in " + Quoted(directory) + ": " + std::strerror(reason);
+    // No unnamed files on this file system: a hidden name, never through a link.
+    if (!unsupported)
         return false;
-    }
     // A hidden name on a file system without permissions (FAT) can be read by anyone who can
     // read the stick, and stays after a kill: plain bytes go to an unnamed file elsewhere while
     // they are written, and come here only once complete.
     if (plainSizeHint >= 0) {
         if (const auto staging = platform::StagingDirectory(plainSizeHint)) {
-            const int unnamedElsewhere =
-                ::open(staging->c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-            if (unnamedElsewhere >= 0) {
-                file = std::make_unique<TFileStream>(unnamedElsewhere, finalPath);
+            std::string ignored;
+            file = platform::CreateUnnamed(*staging, finalPath, unsupported, ignored);
+            if (file) {
                 staged = true;
                 return true;
             }
         }
     }
-    const int named = CreateHidden(error);
-    if (named < 0)
-        return false;
-    file = std::make_unique<TFileStream>(named, finalPath);
-    return true;
+    file = CreateHidden(error);
+    return file != nullptr;
 }
 
-int TJobOutput::CreateHidden(std::string& error)
+std::unique_ptr<TFileStream> TJobOutput::CreateHidden(std::string& error)
 {
     for (int attempt = 0; attempt < 16; ++attempt) {
         temporaryPath = HiddenNameBeside(finalPath);
-        const int named =
-            ::open(temporaryPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (named >= 0)
+        error.clear();
+        auto named = platform::CreateExclusive(temporaryPath, finalPath, error);
+        if (named)
             return named;
-        if (errno != EEXIST) {
-            error = "Cannot create " + Quoted(temporaryPath) + ": " + std::strerror(errno);
+        if (errno != EEXIST)
             break;
-        }
     }
     if (error.empty())
         error = "no free temporary name beside " + Quoted(finalPath);
     temporaryPath.clear();
-    return -1;
+    return nullptr;
 }
 
 void TJobOutput::Unstage()
@@ -454,21 +358,16 @@ void TJobOutput::Unstage()
     DropPending();
     runs.reset();
     std::string error;
-    const int named = CreateHidden(error);
-    if (named < 0)
+    std::unique_ptr<TFileStream> beside = CreateHidden(error);
+    if (!beside)
         throw EStreamError(error);
-    auto beside = std::make_unique<TFileStream>(named, finalPath);
     // Copied in runs through a buffer that is overwritten afterwards: it held plain bytes.
     TWipedBuffer buffer(BackgroundRunSize);
     int64_t offset = 0;
     try {
         for (;;) {
-            const ssize_t n = ::pread(file->Handle(), buffer.data(), buffer.size(), offset);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-                throw EStreamError("Cannot read the restored bytes back: " +
-                                   std::string(std::strerror(errno)));
+            const int64_t n =
+                file->ReadAt(buffer.data(), static_cast<int64_t>(buffer.size()), offset);
             if (n == 0)
                 break;
             beside->Write(buffer.data(), n);
@@ -598,39 +497,24 @@ void TJobOutput::WriteAt(int64_t offset, const void* buffer, int64_t count)
         throw EStreamError("Cannot rewrite part of " + Quoted(finalPath) +
                            ": it is not a regular file");
     Flush();
-    const auto* bytes = static_cast<const uint8_t*>(buffer);
-    int64_t done = 0;
-    while (done < count) {
-        const ssize_t n = ::pwrite(file->Handle(), bytes + done, static_cast<size_t>(count - done),
-                                   offset + done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            throw EStreamError("Cannot write \"" + finalPath.string() +
-                               "\": " + std::strerror(n < 0 ? errno : ENOSPC));
-        done += n;
+    try {
+        file->WriteAt(buffer, count, offset);
+    } catch (const EStreamError& e) {
+        Rethrow(e);
     }
 }
 
 void TJobOutput::SyncDirectory() const
 {
     // The new name must reach the disk too before an input is wiped.
-    const int handle = ::open(DirectoryOf(finalPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (handle >= 0) {
-        ::fsync(handle);
-        ::close(handle);
-    }
+    platform::SyncDirectory(DirectoryOf(finalPath));
 }
 
 void TJobOutput::SetFinalPermissions()
 {
-    if (::fchmod(file->Handle(), finalMode & ~platform::ProcessUmask()) == 0)
-        return;
-    // FAT and exFAT store no permissions: every file there has what the mount gives it.
-    if (platform::NoPermissions(errno))
-        return;
-    throw EStreamError("Cannot set the permissions of " + Quoted(finalPath) + ": " +
-                       std::strerror(errno));
+    std::string error;
+    if (!platform::SetPermissions(*file, finalMode, error))
+        throw EStreamError(error);
 }
 
 void TJobOutput::NameHidden()
@@ -639,7 +523,7 @@ void TJobOutput::NameHidden()
         return;
     for (int attempt = 0; attempt < 16; ++attempt) {
         const std::filesystem::path hidden = HiddenNameBeside(finalPath);
-        if (LinkUnnamed(file->Handle(), hidden)) {
+        if (platform::NameUnnamed(*file, hidden)) {
             temporaryPath = hidden;
             unnamed = false;
             return;
@@ -658,7 +542,7 @@ void TJobOutput::Claim()
         // Nothing was there when the job began (or nothing may be replaced): the name is taken
         // only while it is still free, in one step.
         if (unnamed) {
-            if (LinkUnnamed(file->Handle(), finalPath)) {
+            if (platform::NameUnnamed(*file, finalPath)) {
                 unnamed = false;
                 return;
             }
@@ -819,8 +703,7 @@ void TJobOutput::DropCache()
     } catch (const EStreamError& e) {
         Rethrow(e);
     }
-    // Clean pages only are dropped: the sync above made them all clean.
-    ::posix_fadvise(file->Handle(), 0, 0, POSIX_FADV_DONTNEED);
+    file->DropCachedPages();
 }
 
 void TJobOutput::Discard(TJobHost* wipeHost, bool secureWipe)

@@ -155,8 +155,8 @@ struct TOutputTarget
     std::string What;
     // The path was named by the user: a device or FIFO behind a symlink is written through.
     bool FollowLinks = false;
-    // Standard output: this descriptor is written (through a copy), the name is not opened.
-    int Descriptor = -1;
+    // Standard output: written through a copy of the process's own, the name is not opened.
+    bool StandardOutput = false;
 };
 
 // Looks at path. followLinks: the user named this path, so a symlink to a device or FIFO leads
@@ -271,9 +271,9 @@ private:
     void NameHidden();
     // fchmod to finalMode less the umask; a file system that stores no permissions is no error.
     void SetFinalPermissions();
-    // A hidden name beside the final one, created exclusively with mode 0600; its handle, or -1
-    // with the reason in error.
-    int CreateHidden(std::string& error);
+    // A hidden name beside the final one, created exclusively with mode 0600; nothing, with the
+    // reason in error, when none could be made.
+    std::unique_ptr<platform::TFileStream> CreateHidden(std::string& error);
     // Moves a staged output to a hidden name beside the final one: from here on it is an output
     // like any other (read back, claimed, discarded). Nothing for an output that is not staged.
     void Unstage();
@@ -291,8 +291,8 @@ private:
     uint32_t crc32 = 0;
     std::unique_ptr<cipher::TMV_sha1> digest;
     bool passThrough = false;
-    bool unnamed = false; // an O_TMPFILE file, until NameHidden gives it temporaryPath
-    bool staged = false;  // an O_TMPFILE file in the temporary directory, until Unstage
+    bool unnamed = false; // a file no name leads to, until NameHidden gives it temporaryPath
+    bool staged = false;  // an unnamed file in the temporary directory, until Unstage
     int64_t plainSizeHint = -1;
     unsigned finalMode = 0666;
     std::optional<platform::TFileIdentity> confirmed;

@@ -10,11 +10,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <memory>
+#include <optional>
 #include <span>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -39,32 +37,6 @@ std::string Quoted(const std::filesystem::path& path)
     return "\"" + path.string() + "\"";
 }
 
-// The byte ranges of the file that hold data. A sparse file's holes hold nothing to destroy, and
-// writing them would allocate blocks the disk may not have: only the data is overwritten.
-std::vector<std::pair<int64_t, int64_t>> DataExtents(int handle, int64_t size)
-{
-    std::vector<std::pair<int64_t, int64_t>> extents;
-    int64_t position = 0;
-    while (position < size) {
-        const off_t data = ::lseek(handle, position, SEEK_DATA);
-        if (data < 0) {
-            if (errno == ENXIO)
-                break; // only a hole is left
-            // The file system cannot tell: everything counts as data.
-            extents.assign(1, {0, size});
-            return extents;
-        }
-        off_t hole = ::lseek(handle, data, SEEK_HOLE);
-        if (hole < 0 || hole > size)
-            hole = size;
-        if (data >= size)
-            break;
-        extents.emplace_back(data, hole);
-        position = hole;
-    }
-    return extents;
-}
-
 // The SHA-1 of an open file from its first byte to its end, letting the window breathe.
 std::array<uint8_t, 20> DigestOfOpenFile(TJobHost& host, platform::TFileStream& file)
 {
@@ -72,11 +44,14 @@ std::array<uint8_t, 20> DigestOfOpenFile(TJobHost& host, platform::TFileStream& 
     sha.Start();
     std::vector<uint8_t> buffer(1024 * 1024);
     for (int64_t offset = 0;;) {
-        const ssize_t n = ::pread(file.Handle(), buffer.data(), buffer.size(), offset);
-        if (n < 0 && errno == EINTR)
-            continue;
+        int64_t n = 0;
+        try {
+            n = file.ReadAt(buffer.data(), static_cast<int64_t>(buffer.size()), offset);
+        } catch (const platform::EStreamError&) {
+            n = 0; // a read error leaves a digest that cannot match: nothing is wiped
+        }
         if (n <= 0)
-            break; // a read error leaves a digest that cannot match: nothing is wiped
+            break;
         sha.AddBytes(buffer.data(), static_cast<int32_t>(n));
         offset += n;
         host.ProcessMessages();
@@ -138,7 +113,7 @@ bool WipeOpenFile(TJobHost& host, platform::TFileStream& file, bool secureWipe, 
     size_t passNumber = 0;
     try {
         const int64_t size = file.Size();
-        const auto extents = DataExtents(file.Handle(), size);
+        const auto extents = platform::DataExtents(file, size);
         // Pass by pass over the whole file, each forced to the disk before the next begins:
         // otherwise only the last pattern would ever leave the page cache, and on ext4 none
         // before the delete. The file is never truncated or extended.
@@ -190,19 +165,14 @@ bool WipeFile(TJobHost& host, const std::filesystem::path& path, bool secureWipe
 
     // Opened without blocking (a FIFO put in its place would hold the open) and looked at before
     // anything is written: the name must still hold the very file the job read.
-    const int handle =
-        ::open(target.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
-    if (handle < 0)
-        return Fail(error, "Cannot open " + Quoted(path) + " to wipe it: " + std::strerror(errno));
-    platform::TFileStream file(handle, target);
-    struct stat st
-    {
-    };
-    if (::fstat(handle, &st) != 0 || !S_ISREG(st.st_mode))
-        return Fail(error, "Not wiped: " + Quoted(path) + " is " +
-                               platform::FileKindText(st.st_mode) + ", not a regular file");
-    ::fcntl(handle, F_SETFL, ::fcntl(handle, F_GETFL) & ~O_NONBLOCK);
-    if (expected && !(platform::SnapshotOfHandle(handle) == *expected))
+    std::string openError;
+    std::unique_ptr<platform::TFileStream> opened =
+        platform::OpenRegularFile(target, true, openError);
+    if (!opened)
+        return Fail(error, "Not wiped: " + openError);
+    platform::TFileStream& file = *opened;
+    const std::optional<platform::TFileSnapshot> now = platform::SnapshotOf(file);
+    if (!now || (expected && !(*now == *expected)))
         return Fail(error, "Not wiped: " + Quoted(path) +
                                " is no longer the file that was read (it was replaced or "
                                "changed meanwhile); it was left as it is");
@@ -217,15 +187,15 @@ bool WipeFile(TJobHost& host, const std::filesystem::path& path, bool secureWipe
     }
     // Overwriting in place reaches every name of the file: the other names would lose their
     // content while only this one goes away.
-    if (st.st_nlink > 1)
-        return Fail(error, "Not wiped: " + Quoted(path) + " has " + std::to_string(st.st_nlink) +
+    const uint64_t names = platform::NameCount(file);
+    if (names > 1)
+        return Fail(error, "Not wiped: " + Quoted(path) + " has " + std::to_string(names) +
                                " names (hard links); overwriting it would destroy the content "
                                "of the others. Remove the other names first, or delete it");
-    const platform::TFileIdentity identity{static_cast<uint64_t>(st.st_dev),
-                                           static_cast<uint64_t>(st.st_ino)};
+    const platform::TFileIdentity identity = now->Identity;
     // Looked at before the overwrite: what the file lives on, and whether another copy shares
     // its blocks, decide what the overwrite can reach.
-    const platform::TMedium medium = platform::DescribeMedium(handle);
+    const platform::TMedium medium = platform::DescribeMedium(file);
 
     // Never onto an existing "wiped.file": on a refused rename the file is wiped under its name.
     std::filesystem::path current = target;

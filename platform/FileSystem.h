@@ -33,15 +33,39 @@ struct TFileSnapshot
     bool operator==(const TFileSnapshot&) const = default;
 };
 
-// The snapshot of an open file; nothing when fstat fails.
-std::optional<TFileSnapshot> SnapshotOfHandle(int handle);
+class TFileStream;
+
+// The snapshot of an open file; nothing when the system cannot tell.
+std::optional<TFileSnapshot> SnapshotOf(TFileStream& file);
 
 // The identity of the file a path leads to, following symlinks; nothing when it leads nowhere.
 std::optional<TFileIdentity> IdentityOfPath(const std::filesystem::path& path);
 // The identity of the name itself (a symlink's own, not its target's); nothing when absent.
 std::optional<TFileIdentity> IdentityOfName(const std::filesystem::path& path);
-// The identity of an open file descriptor.
-std::optional<TFileIdentity> IdentityOfHandle(int handle);
+// The identity of an open file.
+std::optional<TFileIdentity> IdentityOf(TFileStream& file);
+// How many names (hard links) the open file has; 1 when the system cannot tell.
+uint64_t NameCount(TFileStream& file);
+
+// What a name holds, looked at without opening it.
+enum class TNameKind
+{
+    Absent,
+    Regular, // a file (or a symlink not followed)
+    Directory,
+    PassThrough, // a character device, FIFO or socket
+    Disk         // a block device
+};
+struct TNameLook
+{
+    TNameKind Kind = TNameKind::Absent;
+    // The identity of the name itself (never a symlink's target) when it exists.
+    std::optional<TFileIdentity> Identity;
+    // What it is, for messages ("a FIFO (named pipe)", "a directory").
+    std::string What;
+};
+// followLinks: a symlink at path counts as what it leads to (a dangling one as a file).
+TNameLook LookAtName(const std::filesystem::path& path, bool followLinks);
 
 // True when the name itself exists, also as a dangling symlink.
 bool NameExists(const std::filesystem::path& path);
@@ -72,7 +96,7 @@ bool RenameReplace(const std::filesystem::path& from, const std::filesystem::pat
 bool ExchangeNames(const std::filesystem::path& a, const std::filesystem::path& b,
                    std::string* error = nullptr);
 
-// What a file of mode is, for messages: "a FIFO", "a character device", "a directory", ...
+// What a file of mode (st_mode) is, for messages: "a FIFO", "a character device", ...
 std::string FileKindText(unsigned mode);
 
 // The process's umask, read without changing it (umask() alone cannot read it without setting it

@@ -9,6 +9,10 @@ namespace mv::platform {
 
 // The running program file, from /proc/self/exe; empty when the system does not say.
 std::filesystem::path ProgramFile();
+// The running program's own file as a path that opens it, for a program that reads itself (a
+// self-decrypting file): its name when that still leads to the same file, else a path that opens
+// the running file even after a rename (/proc/self/exe).
+std::filesystem::path OwnProgramFile();
 // The directory of the program file; empty when unknown.
 std::filesystem::path ProgramDirectory();
 // The user's home directory ending in "/": $HOME, else the password database's entry, else "/".

@@ -13,6 +13,8 @@
 
 namespace mv::platform {
 
+class TFileStream;
+
 enum class TMediumKind
 {
     InPlace,         // a rotating disk under an ordinary file system
@@ -69,6 +71,8 @@ const TMediumProbe& SystemMediumProbe();
 
 // What the open file lives on.
 TMedium DescribeMedium(int handle, const TMediumProbe& probe = SystemMediumProbe());
+// The same for an open file of a job (on Windows: an unknown device, nothing being asked).
+TMedium DescribeMedium(TFileStream& file);
 
 // The name and kind of a file system's statfs magic number (TMediumKind::OtherFileSystem and the
 // number in hex for one not known here; TMediumKind::UnknownDevice for an ordinary one, whose

@@ -9,6 +9,7 @@
 #include "engine/SfxTrailer.h"
 #include "engine/Work.h"
 #include "platform/Exception.h"
+#include "platform/ProgramPath.h"
 #include "platform/TerminationSignals.h"
 #include "sfx/ExtractorArguments.h"
 #include "sfx/ExtractorHost.h"
@@ -29,16 +30,6 @@ constexpr const char* TextNoTrailer =
 constexpr const char* TextPayloadOutOfFile =
     "the encrypted file inside does not fit this file: it was cut short or damaged";
 constexpr const char* ModeNames[4] = {"CBC", "CFB 8-bit", "CFB block", "OFB"};
-
-// The running program's own file. /proc/self/exe opens it even when it was renamed; its target
-// names it in the messages, as long as that name still leads to the same file.
-fs::path SelfPath()
-{
-    const fs::path self = "/proc/self/exe";
-    std::error_code error;
-    const fs::path target = fs::read_symlink(self, error);
-    return !error && engine::IsSameFile(target, self) ? target : self;
-}
 
 std::string ProgramName(int argc, const char* const* argv)
 {
@@ -181,7 +172,7 @@ int RunExtractor(int argc, const char* const* argv)
     TExtractorHost host({programName, arguments.quiet, arguments.force, arguments.passwordFile});
 
     // The container first: a file without one is told so whatever else the command line says.
-    const fs::path self = SelfPath();
+    const fs::path self = platform::OwnProgramFile();
     engine::TSfxLocation location;
     try {
         location = engine::LocateSfxContainer(self);

@@ -2,12 +2,11 @@
 
 #include "cli/ExitStatus.h"
 #include "cli/Password.h"
+#include "platform/Console.h"
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <sys/ioctl.h>
-#include <unistd.h>
 
 namespace mv::sfx {
 
@@ -21,14 +20,6 @@ int64_t NowMs()
 
 // A fast cipher finishes a step far quicker than anyone reads a redrawn line.
 constexpr int64_t RedrawIntervalMs = 100;
-
-size_t TerminalWidth()
-{
-    winsize size{};
-    if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 1)
-        return size.ws_col;
-    return 80;
-}
 
 } // namespace
 
@@ -59,7 +50,7 @@ void TExtractorHost::DrawLine(const std::string& line)
 {
     if (!progressShown)
         return;
-    const size_t width = TerminalWidth() - 1;
+    const size_t width = platform::ConsoleWidth() - 1;
     std::fprintf(stderr, "\r%s\033[K", line.substr(0, width).c_str());
     std::fflush(stderr);
     lineDrawn = true;

@@ -1,5 +1,7 @@
 #include "platform/FileSystem.h"
 
+#include "platform/FileStream.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -48,8 +50,9 @@ std::optional<TFileIdentity> IdentityOfName(const std::filesystem::path& path)
     return FromStat(st);
 }
 
-std::optional<TFileSnapshot> SnapshotOfHandle(int handle)
+std::optional<TFileSnapshot> SnapshotOf(TFileStream& file)
 {
+    const int handle = file.Handle();
     struct stat st
     {
     };
@@ -63,6 +66,8 @@ std::optional<TFileSnapshot> SnapshotOfHandle(int handle)
                          static_cast<int64_t>(st.st_ctim.tv_nsec)};
 }
 
+namespace {
+
 std::optional<TFileIdentity> IdentityOfHandle(int handle)
 {
     struct stat st
@@ -71,6 +76,47 @@ std::optional<TFileIdentity> IdentityOfHandle(int handle)
     if (::fstat(handle, &st) != 0)
         return std::nullopt;
     return FromStat(st);
+}
+
+} // namespace
+
+std::optional<TFileIdentity> IdentityOf(TFileStream& file)
+{
+    return IdentityOfHandle(file.Handle());
+}
+
+uint64_t NameCount(TFileStream& file)
+{
+    struct stat st
+    {
+    };
+    if (::fstat(file.Handle(), &st) != 0)
+        return 1;
+    return static_cast<uint64_t>(st.st_nlink);
+}
+
+TNameLook LookAtName(const std::filesystem::path& path, bool followLinks)
+{
+    TNameLook look;
+    struct stat name
+    {
+    };
+    if (::lstat(path.c_str(), &name) != 0)
+        return look; // Absent
+    look.Identity = FromStat(name);
+    struct stat st = name;
+    if (S_ISLNK(name.st_mode) && followLinks && ::stat(path.c_str(), &st) != 0)
+        st = name; // a dangling link is only a name to replace
+    look.What = FileKindText(st.st_mode);
+    if (S_ISDIR(st.st_mode))
+        look.Kind = TNameKind::Directory;
+    else if (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))
+        look.Kind = TNameKind::PassThrough;
+    else if (S_ISBLK(st.st_mode))
+        look.Kind = TNameKind::Disk;
+    else
+        look.Kind = TNameKind::Regular;
+    return look;
 }
 
 bool NameExists(const std::filesystem::path& path)

@@ -1,5 +1,7 @@
 #include "platform/ProgramPath.h"
 
+#include "platform/FileSystem.h"
+
 #include <cstdlib>
 #include <pwd.h>
 #include <unistd.h>
@@ -31,6 +33,17 @@ std::filesystem::path ProgramFile()
     std::error_code error;
     std::filesystem::path file = std::filesystem::read_symlink("/proc/self/exe", error);
     return error ? std::filesystem::path() : file;
+}
+
+std::filesystem::path OwnProgramFile()
+{
+    const std::filesystem::path self = "/proc/self/exe";
+    std::error_code error;
+    const std::filesystem::path target = std::filesystem::read_symlink(self, error);
+    if (error)
+        return self;
+    const auto named = IdentityOfPath(target);
+    return named && named == IdentityOfPath(self) ? target : self;
 }
 
 std::filesystem::path ProgramDirectory()

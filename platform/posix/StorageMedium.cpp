@@ -1,5 +1,7 @@
 #include "platform/StorageMedium.h"
 
+#include "platform/FileStream.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -269,6 +271,11 @@ TMedium DescribeMedium(int handle, const TMediumProbe& probe)
         break;
     }
     return medium;
+}
+
+TMedium DescribeMedium(TFileStream& file)
+{
+    return DescribeMedium(file.Handle());
 }
 
 } // namespace mv::platform

@@ -1,5 +1,6 @@
 #include "platform/TerminationSignals.h"
 
+#include <pthread.h>
 #include <unistd.h>
 
 namespace mv::platform {
@@ -51,6 +52,23 @@ void AddTerminationSignals(sigset_t& set)
 {
     for (const int signal : TerminationSignalList)
         sigaddset(&set, signal);
+}
+
+std::thread StartThreadWithoutSignals(std::function<void()> body)
+{
+    sigset_t blocked;
+    sigset_t previous;
+    sigemptyset(&blocked);
+    AddTerminationSignals(blocked);
+    ::pthread_sigmask(SIG_BLOCK, &blocked, &previous);
+    try {
+        std::thread started(std::move(body));
+        ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+        return started;
+    } catch (...) {
+        ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+        throw;
+    }
 }
 
 void EndBySignal(int signal)

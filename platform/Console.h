@@ -1,0 +1,29 @@
+// The user's console: the terminal questions and passwords are asked on (the controlling
+// terminal of the process on POSIX, the console window on Windows), never data piped into
+// standard input.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace mv::platform {
+
+// A terminal to ask on can be opened.
+bool ConsoleAvailable();
+// Standard error goes to a terminal (a progress line can be drawn there).
+bool StderrIsConsole();
+// The width of the terminal standard error goes to, in columns; 80 when unknown.
+size_t ConsoleWidth();
+
+// Shows prompt on the terminal and reads one line, with echo off when secret, into buffer (at
+// most capacity bytes kept, the rest of a longer line dropped; a closing CR removed). False on end
+// of input, an error or an interrupt (the echo is restored in every case, and a newline is
+// written so the next output starts on a line of its own).
+bool ReadConsoleLine(const std::string& prompt, bool secret, char* buffer, size_t capacity,
+                     size_t& length);
+
+// Writes text where the prompts go: the terminal the answers come from (standard error when it
+// cannot be written).
+void WriteToConsole(const std::string& text);
+
+} // namespace mv::platform
