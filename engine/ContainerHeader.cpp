@@ -5,6 +5,7 @@
 #include "platform/FileStream.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace mv::engine {
 
@@ -108,6 +109,29 @@ std::optional<std::string> SafeFileName(std::string_view storedName)
     if (last.empty() || last == "." || last == ".." || hasControl)
         return std::nullopt;
     return std::string(last);
+}
+
+std::string WindowsFileName(const std::string& name)
+{
+    std::string taken = name;
+    for (char& c : taken) {
+        if (std::string_view("<>:\"|?*").find(c) != std::string_view::npos)
+            c = '_';
+    }
+    for (size_t i = taken.size(); i > 0 && (taken[i - 1] == '.' || taken[i - 1] == ' '); --i)
+        taken[i - 1] = '_';
+    // The device names count whatever follows the first dot, and whatever spaces end the stem.
+    std::string stem = taken.substr(0, taken.find('.'));
+    while (!stem.empty() && stem.back() == ' ')
+        stem.pop_back();
+    for (char& c : stem)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const bool device =
+        stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL" ||
+        (stem.size() == 4 && (stem.rfind("COM", 0) == 0 || stem.rfind("LPT", 0) == 0) &&
+         stem[3] >= '1' && stem[3] <= '9') ||
+        stem == "CONIN$" || stem == "CONOUT$";
+    return device ? "_" + taken : taken;
 }
 
 std::string HeaderRefusal(const TContainerHeader& header)

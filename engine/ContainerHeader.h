@@ -90,6 +90,11 @@ bool HasKnownCipherAndMode(const TContainerHeader& header);
 // element ('/', '\\' and a drive prefix "C:" all separate). Nothing when that is empty, "." or
 // "..", or holds a control character.
 std::optional<std::string> SafeFileName(std::string_view storedName);
+// A name SafeFileName left, changed so that Windows takes it as the name of a file: the
+// characters it refuses (<>:"|?*) become '_', so do trailing dots and spaces (which it would
+// drop), and a device name (CON, PRN, AUX, NUL, COM1-9, LPT1-9, with any extension: "aux.txt")
+// gets a leading '_'. Unchanged when Windows takes it as it is.
+std::string WindowsFileName(const std::string& name);
 // Why the decrypt job refuses a container with this (marked) header before it begins, in words
 // for the user: an unknown cipher or mode, or a stored name with nothing usable left. Empty when
 // it is usable.

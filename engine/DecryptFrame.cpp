@@ -117,7 +117,17 @@ TJobResult RunDecryptFrame(TJobHost& host, const TJobOptions& options, TJobInput
     // reading when only the body can tell).
     const TNameReading name = ReadStoredName(
         storedName, passwordRefused ? nullptr : &candidates[chosen], options.OldCodePage);
-    const std::string safeName = SafeFileName(name.Text).value_or(storedName);
+    std::string safeName = SafeFileName(name.Text).value_or(storedName);
+    if constexpr (platform::WindowsNames) {
+        // Never a failure to restore: a name Windows refuses (or would take for a device) is
+        // changed, and the change is said.
+        const std::string taken = WindowsFileName(safeName);
+        if (taken != safeName) {
+            host.PassNote("\"" + safeName + "\" cannot be a file name on Windows; restored as \"" +
+                          taken + "\"");
+            safeName = taken;
+        }
+    }
     const std::filesystem::path output = destination.OutputFor(safeName);
 
     // The stored name is the container's, not the user's: a symlink there is a name to replace,

@@ -22,6 +22,13 @@ size_t ConsoleWidth();
 bool ReadConsoleLine(const std::string& prompt, bool secret, char* buffer, size_t capacity,
                      size_t& length);
 
+// The process's console writes and reads UTF-8 (on Windows its code pages are set to it; a
+// POSIX terminal takes the bytes as they are).
+void UseUtf8Console();
+// The console window is this program's alone: it was opened for it (a double click on Windows)
+// and closes when it ends, so a last message must wait for the user. Never on POSIX.
+bool ConsoleIsOwn();
+
 // Writes text where the prompts go: the terminal the answers come from (standard error when it
 // cannot be written).
 void WriteToConsole(const std::string& text);

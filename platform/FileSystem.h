@@ -10,6 +10,13 @@
 
 namespace mv::platform {
 
+// File names follow Windows' rules (no <>:"|?*, no device names, no trailing dots or spaces).
+#ifdef _WIN32
+inline constexpr bool WindowsNames = true;
+#else
+inline constexpr bool WindowsNames = false;
+#endif
+
 // Device and inode: equal for every name of one file.
 struct TFileIdentity
 {

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace mv::platform {
 
@@ -25,5 +26,10 @@ std::string TempDirectory();
 // have it: a relative value is invalid and ignored).
 std::filesystem::path ConfigHome();
 std::filesystem::path DataHome();
+
+#ifdef _WIN32
+// The program's arguments (of wmain) as UTF-8.
+std::vector<std::string> Utf8Arguments(int argc, wchar_t** argv);
+#endif
 
 } // namespace mv::platform

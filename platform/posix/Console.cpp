@@ -194,6 +194,13 @@ bool ReadConsoleLine(const std::string& prompt, bool secret, char* buffer, size_
     return read;
 }
 
+void UseUtf8Console() {}
+
+bool ConsoleIsOwn()
+{
+    return false;
+}
+
 void WriteToConsole(const std::string& text)
 {
     TTerminalFile().Write(text);
