@@ -5,13 +5,16 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release
 
 # Debian packages the build and the tests need (then: making the Debian package, checking what it
 # installs and checking it with lintian, opening a container with xdg-open; the last line: FAT
-# and exFAT images for the tests of jobs on USB sticks, and a btrfs image for the wipe report).
+# and exFAT images for the tests of jobs on USB sticks, and a btrfs image for the wipe report; the
+# last: the mingw-w64 cross compiler and zlib for it, for the Windows self-decrypting module, and
+# Wine to run it in the tests).
 PACKAGES := build-essential cmake pkg-config libgtest-dev libbenchmark-dev \
             libcrypto++-dev libssl-dev zlib1g-dev libdeflate-dev libinih-dev libcli11-dev libzxcvbn-dev \
             qt6-base-dev qt6-svg-dev libgl-dev fonts-dejavu-core clang-14 libclang-rt-14-dev \
             dpkg-dev file desktop-file-utils appstream shared-mime-info \
             man-db lintian xdg-utils libfile-mimeinfo-perl \
-            dosfstools exfatprogs exfat-fuse fusefat fuse3 btrfs-progs
+            dosfstools exfatprogs exfat-fuse fusefat fuse3 btrfs-progs \
+            g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64
 
 .PHONY: all deps configure build test run bench package clean
 

@@ -54,7 +54,8 @@ set(MORVANE_MENU_DIR "share" CACHE STRING
 # self-decrypting module) is left out instead of failing the installation.
 install(PROGRAMS ${MORVANE_BIN_DIR}/morvane ${MORVANE_BIN_DIR}/morvane-cli
         DESTINATION ${MORVANE_INSTALL_DIR} OPTIONAL)
-install(FILES ${MORVANE_BIN_DIR}/extractor.dat ${MORVANE_BIN_DIR}/morvane.svg
+install(FILES ${MORVANE_BIN_DIR}/extractor.dat ${MORVANE_BIN_DIR}/extractor-win64.dat
+              ${MORVANE_BIN_DIR}/morvane.svg
         DESTINATION ${MORVANE_INSTALL_DIR} OPTIONAL)
 install(DIRECTORY ${MORVANE_BIN_DIR}/Plugins ${MORVANE_BIN_DIR}/Help
         DESTINATION ${MORVANE_INSTALL_DIR} OPTIONAL USE_SOURCE_PERMISSIONS)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <random>
 #include <stdexcept>
 #include <stdlib.h>
 
@@ -9,10 +10,23 @@ namespace mv::test {
 
 TTempDir::TTempDir()
 {
+#ifdef _WIN32
+    // No mkdtemp on Windows: a random name, created only if it is free.
+    std::random_device random;
+    for (int attempt = 0; attempt < 16 && path.empty(); ++attempt) {
+        const std::filesystem::path candidate =
+            std::filesystem::temp_directory_path() / ("morvane-test-" + std::to_string(random()));
+        if (std::filesystem::create_directory(candidate))
+            path = candidate;
+    }
+    if (path.empty())
+        throw std::runtime_error("cannot create a temporary directory");
+#else
     std::string pattern = (std::filesystem::temp_directory_path() / "morvane-test-XXXXXX").string();
     if (!::mkdtemp(pattern.data()))
         throw std::runtime_error("cannot create a temporary directory");
     path = pattern;
+#endif
 }
 
 TTempDir::~TTempDir()

@@ -1,0 +1,374 @@
+// The Windows self-decrypting module (extractor-win64.dat) run as a Windows user runs it: each
+// self-decrypting .exe is the module, a container made here (or a golden one written by an
+// independent implementation) and the trailer, started under Wine in a fresh folder, from a
+// console or with a password file.
+#include "engine/ContainerHeader.h"
+#include "engine/SfxTrailer.h"
+#include "engine/Work.h"
+#include "tests/support/ProcessRunner.h"
+#include "tests/support/RecordingHost.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <regex>
+#include <thread>
+
+namespace mv::sfx {
+namespace {
+
+using engine::TJobOutcome;
+using test::ReadBytes;
+using test::RunProcess;
+using test::TProcessResult;
+using test::WriteBytes;
+namespace fs = std::filesystem;
+
+const fs::path Module = MORVANE_WINDOWS_MODULE;
+const std::string WineTool = MORVANE_WINE_TOOL;
+const std::string WinePrefix = MORVANE_WINE_PREFIX;
+const std::string Password = "parol\xC4\x83 de test"; // "parolă de test"
+const std::string GoldenPassword = "golden password";
+
+// What a Windows console shows is drawn with escape sequences by Wine on a terminal (a space is
+// often a move of the cursor): the text alone, for the tests to read.
+std::string WithoutEscapes(const std::string& screen)
+{
+    static const std::regex forward("\x1B\\[([0-9]*)C");
+    static const std::regex escapes("\x1B(\\[[0-9;?]*[A-Za-z]|\\][^\x07]*\x07|[()][A-Z0-9]|[=>])");
+    std::string text;
+    auto last = screen.cbegin();
+    for (auto it = std::sregex_iterator(screen.begin(), screen.end(), forward);
+         it != std::sregex_iterator(); ++it) {
+        text.append(last, screen.cbegin() + it->position());
+        const std::string count = (*it)[1];
+        text.append(count.empty() ? 1 : std::stoul(count), ' ');
+        last = screen.cbegin() + it->position() + it->length();
+    }
+    text.append(last, screen.cend());
+    text = std::regex_replace(text, escapes, "");
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    return text;
+}
+
+// path as a Windows program names it (Wine's drive Z: is the root of the Linux file system).
+std::string WindowsPath(const fs::path& path)
+{
+    std::string text = "Z:" + fs::absolute(path).string();
+    std::replace(text.begin(), text.end(), '/', '\\');
+    return text;
+}
+
+class WindowsExtractorTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        fs::create_directory(buildDir());
+        fs::create_directory(runDir());
+        WriteBytes(passwordFile(), {Password.begin(), Password.end()});
+        WriteBytes(goldenPasswordFile(), {GoldenPassword.begin(), GoldenPassword.end()});
+    }
+
+    fs::path buildDir() const { return dir / "build"; }
+    fs::path runDir() const { return dir / "run"; }
+    fs::path passwordFile() const { return dir / "password.txt"; }
+    fs::path goldenPasswordFile() const { return dir / "golden-password.txt"; }
+    fs::path exe() const { return runDir() / "report.exe"; }
+
+    // The module, container and trailer as one .exe in the run folder.
+    void Wrap(const std::vector<uint8_t>& container)
+    {
+        std::vector<uint8_t> bytes = ReadBytes(Module);
+        bytes.insert(bytes.end(), container.begin(), container.end());
+        // The trailer counts the bytes after the container's header.
+        const engine::TSfxTrailerBytes trailer =
+            engine::EncodeSfxTrailer(static_cast<int64_t>(container.size()) - engine::HeaderSize);
+        bytes.insert(bytes.end(), trailer.begin(), trailer.end());
+        WriteBytes(exe(), bytes);
+    }
+
+    // report.txt of size bytes (half of it text, so it compresses), encrypted here and wrapped.
+    void Build(uint8_t algorithm, uint8_t mode, bool compressed, size_t size = 40000,
+               const std::string& name = "report.txt")
+    {
+        engine::CurrentHeader.Clear();
+        const fs::path input = buildDir() / name;
+        plain = test::PseudoRandomBytes(size, size * 7 + algorithm);
+        for (size_t at = 0; at + 1024 <= plain.size(); at += 2048)
+            std::fill(plain.begin() + at, plain.begin() + at + 1024, 'a' + at % 26);
+        WriteBytes(input, plain);
+        engine::TJobOptions options;
+        options.AlgorithmIndex = algorithm;
+        options.CipherModeIndex = mode;
+        options.IncludePass = true;
+        options.IncludeCRC = true;
+        test::TRecordingHost host;
+        host.PasswordText = Password;
+        const fs::path container = buildDir() / "report.mvx";
+        fs::remove(container);
+        const engine::TJobResult result =
+            compressed ? engine::EncryptCompressedFile(host, options, input, container)
+                       : engine::EncryptFile(host, options, input, container);
+        ASSERT_EQ(result.Outcome, TJobOutcome::Finished) << host.AllMessages();
+        Wrap(ReadBytes(container));
+    }
+
+    std::vector<std::string> Words(std::vector<std::string> args) const
+    {
+        args.insert(args.begin(), {WineTool, "run", WinePrefix, exe().filename().string()});
+        return args;
+    }
+
+    // A Windows program ends its lines with CR LF: the tests read them without the CR.
+    TProcessResult Run(std::vector<std::string> args)
+    {
+        TProcessResult result = RunProcess(Words(std::move(args)), runDir());
+        EXPECT_FALSE(result.hung) << "the module hung";
+        EXPECT_NE(result.out.find("\r\n"), std::string::npos) << result.out;
+        for (std::string* text : {&result.out, &result.err})
+            text->erase(std::remove(text->begin(), text->end(), '\r'), text->end());
+        return result;
+    }
+
+    TProcessResult RunWithPassword(std::vector<std::string> args = {}, const fs::path& file = {})
+    {
+        args.insert(args.begin(),
+                    {"--password-file", WindowsPath(file.empty() ? passwordFile() : file)});
+        return Run(args);
+    }
+
+    std::vector<std::string> RunDirNames() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(runDir()))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    test::TTempDir dir;
+    std::vector<uint8_t> plain;
+};
+
+TEST_F(WindowsExtractorTest, IsAWindowsConsoleProgramThatNeedsOnlyTheSystemsOwnLibraries)
+{
+    const std::vector<uint8_t> bytes = ReadBytes(Module);
+    ASSERT_GT(bytes.size(), 0x40u);
+    EXPECT_EQ(bytes[0], 'M');
+    EXPECT_EQ(bytes[1], 'Z');
+    const uint32_t pe = bytes[0x3C] | bytes[0x3D] << 8 | bytes[0x3E] << 16 | bytes[0x3F] << 24;
+    ASSERT_LT(pe + 0x60u, bytes.size());
+    EXPECT_EQ(std::string(bytes.begin() + pe, bytes.begin() + pe + 4), std::string("PE\0\0", 4));
+    // Machine x86-64; optional header PE32+; subsystem 3: the Windows console.
+    EXPECT_EQ(bytes[pe + 4] | bytes[pe + 5] << 8, 0x8664);
+    EXPECT_EQ(bytes[pe + 24] | bytes[pe + 25] << 8, 0x20B);
+    EXPECT_EQ(bytes[pe + 24 + 68] | bytes[pe + 24 + 69] << 8, 3);
+    // The DLLs it imports are named in its import table: the kernel's and the C library's only.
+    const std::string text(bytes.begin(), bytes.end());
+    std::vector<std::string> dlls;
+    static const std::regex dll("[A-Za-z0-9_\\-]+\\.(dll|DLL)");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), dll);
+         it != std::sregex_iterator(); ++it) {
+        std::string name = it->str();
+        std::transform(name.begin(), name.end(), name.begin(), ::tolower);
+        if (std::find(dlls.begin(), dlls.end(), name) == dlls.end())
+            dlls.push_back(name);
+    }
+    std::sort(dlls.begin(), dlls.end());
+    EXPECT_EQ(dlls, (std::vector<std::string>{"kernel32.dll", "msvcrt.dll"}));
+}
+
+// Every cipher and mode, plain and compressed: restored byte for byte in a fresh folder.
+TEST_F(WindowsExtractorTest, RestoresEveryCipherAndModePlainAndCompressed)
+{
+    for (uint8_t algorithm = 0; algorithm < 6; ++algorithm) {
+        for (uint8_t mode = 0; mode < 4; ++mode) {
+            for (const bool compressed : {false, true}) {
+                SCOPED_TRACE("cipher " + std::to_string(algorithm) + " mode " +
+                             std::to_string(mode) + (compressed ? " compressed" : " plain"));
+                fs::remove_all(runDir());
+                fs::create_directory(runDir());
+                Build(algorithm, mode, compressed, compressed ? 70000 : 40000);
+                const TProcessResult run = RunWithPassword();
+                ASSERT_EQ(run.status, 0) << run.out << run.err;
+                EXPECT_EQ(run.out.rfind("Decryption OK >> Z:\\", 0), 0u) << run.out;
+                EXPECT_EQ(RunDirNames(), (std::vector<std::string>{"report.exe", "report.txt"}));
+                EXPECT_EQ(ReadBytes(runDir() / "report.txt"), plain);
+            }
+        }
+    }
+}
+
+// The golden containers of an independent writer, inside the Windows module: the self-decrypting
+// layouts, and a container of a Romanian Windows system (code page 1250 password and name).
+TEST_F(WindowsExtractorTest, RestoresGoldenContainersRewrappedWithTheWindowsModule)
+{
+    struct TGolden
+    {
+        const char* file;
+        const char* plain;
+        const char* restoredAs;
+        std::string password;
+    };
+    const TGolden goldens[] = {
+        {"sfx-twofish-cbc-plain.exe", "mixed.bin", "mixed.bin", GoldenPassword},
+        {"sfx-blowfish-ofb-compressed.exe", "text.txt", "text.txt", GoldenPassword},
+        {"cp1250-twofish-cbc-plain.mvx", "text.txt",
+         "raport_\xC5\x9F"
+         "edin\xC5\xA3\xC4\x83.txt",
+         "cuv\xC3\xA2nt \xC5\x9Fi \xC5\xA3"
+         "ar\xC4\x83"},
+    };
+    for (const TGolden& golden : goldens) {
+        SCOPED_TRACE(golden.file);
+        fs::remove_all(runDir());
+        fs::create_directory(runDir());
+        std::vector<uint8_t> bytes = ReadBytes(test::DataPath("golden/") / golden.file);
+        if (fs::path(golden.file).extension() == ".exe") {
+            // The stand-in module is 50,000 bytes; the trailer the last 16.
+            bytes =
+                std::vector<uint8_t>(bytes.begin() + 50000, bytes.end() - engine::SfxTrailerSize);
+        }
+        Wrap(bytes);
+        const fs::path file = dir / "golden-typed.txt";
+        WriteBytes(file, {golden.password.begin(), golden.password.end()});
+        const TProcessResult run = RunWithPassword({}, file);
+        ASSERT_EQ(run.status, 0) << run.out << run.err;
+        EXPECT_EQ(ReadBytes(runDir() / golden.restoredAs),
+                  ReadBytes(test::DataPath("golden/") / golden.plain));
+    }
+}
+
+TEST_F(WindowsExtractorTest, InfoTellsTheHeaderWithoutAPassword)
+{
+    Build(3, 2, true, 70000);
+    const TProcessResult run = Run({"--info"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    for (const char* line : {"name:            report.txt\n", "restored as:     report.txt\n",
+                             "mode:            CFB block (2)\n", "compressed:      yes\n",
+                             "plain size:      70000 bytes\n"})
+        EXPECT_NE(run.out.find(line), std::string::npos) << line << " in\n" << run.out;
+    EXPECT_EQ(RunDirNames(), std::vector<std::string>{"report.exe"});
+}
+
+TEST_F(WindowsExtractorTest, RefusalsHaveTheirStatusesAndLeaveNothing)
+{
+    // A wrong password (the check value tells): 4.
+    Build(0, 0, false);
+    const std::string wrong = "parola gresita";
+    const fs::path wrongFile = dir / "wrong.txt";
+    WriteBytes(wrongFile, {wrong.begin(), wrong.end()});
+    TProcessResult run = RunWithPassword({}, wrongFile);
+    EXPECT_EQ(run.status, 4) << run.err;
+    EXPECT_EQ(RunDirNames(), std::vector<std::string>{"report.exe"});
+
+    // A damaged compressed body: 6, nothing under the name.
+    Build(4, 1, true, 70000);
+    std::vector<uint8_t> bytes = ReadBytes(exe());
+    const int64_t containerEnd = static_cast<int64_t>(bytes.size()) - engine::SfxTrailerSize;
+    bytes[static_cast<size_t>(containerEnd - 100)] ^= 0x55;
+    WriteBytes(exe(), bytes);
+    run = RunWithPassword();
+    EXPECT_EQ(run.status, 6) << run.err;
+    EXPECT_EQ(RunDirNames(), std::vector<std::string>{"report.exe"});
+
+    // Cut short: no trailer, no container: 3.
+    Build(1, 0, false);
+    bytes = ReadBytes(exe());
+    bytes.resize(bytes.size() - 1000);
+    WriteBytes(exe(), bytes);
+    run = RunWithPassword();
+    EXPECT_EQ(run.status, 3) << run.err;
+    EXPECT_EQ(RunDirNames(), std::vector<std::string>{"report.exe"});
+}
+
+TEST_F(WindowsExtractorTest, AnExistingFileIsReplacedOnlyWithForceAndVerifyReadsBack)
+{
+    Build(5, 0, false);
+    const std::vector<uint8_t> old = {'o', 'l', 'd'};
+    WriteBytes(runDir() / "report.txt", old);
+    // Nobody to ask (no console): refused, with the hint.
+    TProcessResult run = RunWithPassword();
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("use -f"), std::string::npos) << run.err;
+    EXPECT_EQ(ReadBytes(runDir() / "report.txt"), old);
+    run = RunWithPassword({"-f", "--verify"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadBytes(runDir() / "report.txt"), plain);
+    EXPECT_EQ(RunDirNames(), (std::vector<std::string>{"report.exe", "report.txt"}));
+}
+
+TEST_F(WindowsExtractorTest, StoredNamesAreRestoredAsTextOrChangedWhereWindowsRefusesThem)
+{
+    const struct
+    {
+        std::string stored;
+        std::string restored;
+    } names[] = {
+        // "Şcoală – notă.txt" (what a Romanian Windows system writes: S with cedilla).
+        {"\xC5\x9E"
+         "coal\xC4\x83 \xE2\x80\x93 not\xC4\x83.txt",
+         "\xC5\x9E"
+         "coal\xC4\x83 \xE2\x80\x93 not\xC4\x83.txt"},
+        {"CON", "_CON"},
+        {"aux.txt", "_aux.txt"},
+        {"plan: <v2>?.txt", "plan_ _v2__.txt"},
+        // ("a:b" is a drive prefix everywhere: only "b" is kept.)
+        {"a:b|c*.txt", "b_c_.txt"},
+        {"ends with dots..", "ends with dots__"},
+    };
+    for (const auto& [stored, restored] : names) {
+        SCOPED_TRACE(stored);
+        fs::remove_all(runDir());
+        fs::create_directory(runDir());
+        Build(0, 0, false, 3000, stored);
+        const TProcessResult run = RunWithPassword();
+        ASSERT_EQ(run.status, 0) << run.err;
+        std::vector<std::string> expected{"report.exe", restored};
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(RunDirNames(), expected);
+        EXPECT_EQ(ReadBytes(runDir() / restored), plain);
+        // A changed name is said.
+        EXPECT_EQ(run.err.find("restored as \"" + restored + "\"") != std::string::npos,
+                  stored != restored)
+            << run.err;
+    }
+}
+
+TEST_F(WindowsExtractorTest, ThePasswordIsTypedOnTheConsoleWithoutEcho)
+{
+    Build(1, 3, true, 70000);
+    test::TPtyProcess session(Words({}), runDir());
+    ASSERT_TRUE(session.Expect("Password")) << WithoutEscapes(session.Seen());
+    // Wine's console takes the terminal over (echo off, its own line editing) once the program
+    // reads: typed before that, the terminal itself would echo the password.
+    bool echoOff = false;
+    for (int wait = 0; wait < 200 && !(echoOff = session.EchoOff()); ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(echoOff) << "the terminal still echoes";
+    session.Type(Password + "\r");
+    EXPECT_EQ(session.Finish(), 0) << WithoutEscapes(session.Seen());
+    const std::string screen = WithoutEscapes(session.Seen());
+    EXPECT_EQ(screen.find(Password), std::string::npos) << "the password was echoed:\n" << screen;
+    EXPECT_NE(screen.find("Decryption OK >> "), std::string::npos) << screen;
+    EXPECT_EQ(ReadBytes(runDir() / "report.txt"), plain);
+}
+
+TEST_F(WindowsExtractorTest, CtrlCStopsTheJobWithStatus130AndLeavesNothing)
+{
+    // Large enough to be stopped in the middle.
+    Build(0, 0, false, 96 * 1024 * 1024);
+    test::TPtyProcess session(Words({"--password-file", WindowsPath(passwordFile())}), runDir());
+    ASSERT_TRUE(session.Expect("%")) << WithoutEscapes(session.Seen());
+    session.Signal(SIGINT);
+    EXPECT_EQ(session.Finish(), 130) << WithoutEscapes(session.Seen());
+    EXPECT_EQ(RunDirNames(), std::vector<std::string>{"report.exe"});
+}
+
+} // namespace
+} // namespace mv::sfx
