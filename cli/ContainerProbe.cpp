@@ -82,6 +82,9 @@ void CheckFields(const TReadOnlyFile& file, TContainerProbe& probe, engine::TCod
     probe.Name = engine::ReadStoredName(h.FileName, nullptr, oldCodePage);
     if (engine::SafeFileName(h.FileName))
         probe.RestoredName = engine::SafeFileName(probe.Name.Text).value_or("");
+    // As the decrypt job names it where file names follow Windows' rules.
+    if (platform::WindowsNames && !probe.RestoredName.empty())
+        probe.RestoredName = engine::WindowsFileName(probe.RestoredName);
     if (!h.IsCompressed)
         return;
     const int64_t containerSize = probe.Range.End - probe.Range.Begin;

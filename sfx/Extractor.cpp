@@ -8,6 +8,7 @@
 #include "engine/JobFiles.h"
 #include "engine/SfxTrailer.h"
 #include "engine/Work.h"
+#include "platform/Console.h"
 #include "platform/Exception.h"
 #include "platform/ProgramPath.h"
 #include "platform/TerminationSignals.h"
@@ -154,7 +155,9 @@ int ExitStatusOf(const engine::TJobResult& result, TExtractorHost& host)
 
 } // namespace
 
-int RunExtractor(int argc, const char* const* argv)
+namespace {
+
+int RunJob(int argc, const char* const* argv, bool ownConsole)
 {
     const std::string programName = ProgramName(argc, argv);
     TExtractorArguments arguments;
@@ -173,6 +176,9 @@ int RunExtractor(int argc, const char* const* argv)
 
     // The container first: a file without one is told so whatever else the command line says.
     const fs::path self = platform::OwnProgramFile();
+    // Started by a double click, it restores beside itself, where the user looks for the file.
+    if (ownConsole && arguments.directory == "." && !self.parent_path().empty())
+        arguments.directory = self.parent_path().string();
     engine::TSfxLocation location;
     try {
         location = engine::LocateSfxContainer(self);
@@ -221,6 +227,25 @@ int RunExtractor(int argc, const char* const* argv)
     if (const int caught = platform::TerminationSignal())
         platform::EndBySignal(caught);
     return ExitStatusOf(result, host);
+}
+
+} // namespace
+
+int RunExtractor(int argc, const char* const* argv)
+{
+    // A console opened for this program alone (a double click on Windows) closes when it ends:
+    // the last lines stay until the user has read them.
+    const bool ownConsole = platform::ConsoleIsOwn();
+    const int status = RunJob(argc, argv, ownConsole);
+    if (ownConsole) {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        char ignored[16];
+        size_t length = 0;
+        platform::ReadConsoleLine("\nPress Enter to close this window.", false, ignored,
+                                  sizeof ignored, length);
+    }
+    return status;
 }
 
 } // namespace mv::sfx

@@ -341,10 +341,12 @@ TEST_F(WindowsExtractorTest, StoredNamesAreRestoredAsTextOrChangedWhereWindowsRe
     }
 }
 
-TEST_F(WindowsExtractorTest, ThePasswordIsTypedOnTheConsoleWithoutEcho)
+TEST_F(WindowsExtractorTest, OnItsOwnConsoleThePasswordIsTypedWithoutEchoAndTheFileGoesBesideIt)
 {
     Build(1, 3, true, 70000);
-    test::TPtyProcess session(Words({}), runDir());
+    // Started from another folder, by its full name, as a double click starts it: the file is
+    // restored beside it all the same.
+    test::TPtyProcess session({WineTool, "run", WinePrefix, WindowsPath(exe())}, dir.Path());
     ASSERT_TRUE(session.Expect("Password")) << WithoutEscapes(session.Seen());
     // Wine's console takes the terminal over (echo off, its own line editing) once the program
     // reads: typed before that, the terminal itself would echo the password.
@@ -353,6 +355,11 @@ TEST_F(WindowsExtractorTest, ThePasswordIsTypedOnTheConsoleWithoutEcho)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_TRUE(echoOff) << "the terminal still echoes";
     session.Type(Password + "\r");
+    // A console of its own (as after a double click, and as Wine gives one to a program started
+    // from a terminal): the result stays on the screen until Enter.
+    ASSERT_TRUE(session.Expect("Press Enter to close this window."))
+        << WithoutEscapes(session.Seen());
+    session.Type("\r");
     EXPECT_EQ(session.Finish(), 0) << WithoutEscapes(session.Seen());
     const std::string screen = WithoutEscapes(session.Seen());
     EXPECT_EQ(screen.find(Password), std::string::npos) << "the password was echoed:\n" << screen;
