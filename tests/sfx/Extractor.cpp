@@ -63,6 +63,7 @@ protected:
             std::fill(plain.begin() + at, plain.begin() + at + 1024, 'a' + at % 26);
         WriteBytes(input, plain);
         engine::TJobOptions options;
+        options.SfxTarget = engine::TSfxTarget::Linux;
         options.AlgorithmIndex = b.algorithm;
         options.CipherModeIndex = b.mode;
         options.IncludePass = b.pass;
