@@ -393,7 +393,11 @@ TEST_F(ExtractorTest, StoredNameOfItsOwnFileIsRefusedNotOverwritten)
 TEST_F(ExtractorTest, WithoutTerminalOrPasswordFileItSaysHowToRunIt)
 {
     Build({});
-    const TProcessResult run = Run({});
+    // Without a desktop too, whatever the session running the tests has (tests/sfx/DesktopHost.cpp
+    // covers a desktop).
+    test::TProcessOptions options;
+    options.environment = {"DISPLAY=", "WAYLAND_DISPLAY="};
+    const TProcessResult run = RunProcess({exe().string()}, runDir(), options);
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("no terminal"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("--password-file FILE"), std::string::npos) << run.err;
