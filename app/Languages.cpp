@@ -89,6 +89,7 @@ const TRow Captions[] = {
     {{"chkIncludeCRC"}, "  Include CRC", "  Include CRC"},
     {{"chkEncSelfExtract"}, "  Build self-decrypt output files (exe)",
      "  Creeaza fisiere auto-decriptabile (exe)"},
+    {{"Label14"}, "Program", "Program"},
     {{"Label9"}, "Select a file to decrypt, output path, enter password and press \"Decrypt !\"",
      "Selecteaza fisierul de decriptat, directorul de iesire si apasa \"Decripteaza !\""},
     {{"Label10"}, "File to decrypt", "Fisier de decriptat"},
@@ -167,6 +168,13 @@ const TRow Hints[] = {
      "scris. Parola este incercata in paginile de cod 1250 si 1252 si asa cum a fost tastata, "
      "iar numele este citit in cea care a deschis containerul; aceasta optiune citeste numele "
      "cand parola nu spune nimic (doar litere ASCII)."},
+    {{"Label14", "edtSfxTarget"},
+     "The system the self-decrypting file runs on: for Windows it is a program named .exe, for" +
+         Crlf + "Linux one named .run. Send the .exe to a Windows user and the .run to a Linux" +
+         Crlf + "user; neither runs on the other system.",
+     "Sistemul pe care ruleaza fisierul auto-decriptabil: pentru Windows este un program .exe," +
+         Crlf + "pentru Linux unul .run. Trimiteti .exe unui utilizator Windows si .run unui" +
+         Crlf + "utilizator Linux; niciunul nu ruleaza pe celalalt sistem."},
     {{"chkAssociate"}, "Open MVX files by using Morvane by default.",
      "Selectati aceasta optiune pentru a folosi implicit Morvane la deschiderea fisierelor MVX."},
     {{"chkShowHint"}, "Some useful hints for new users of this program.",
@@ -225,6 +233,7 @@ const TMnemonicRow Mnemonics[] = {
     {"Label2", 'i', 't'}, {"btnEncInput", 'b', 'h'}, {"Label3", 'u', 'f'},
     {"chkEncCompress", 'c', 'm'}, {"chkEncWipeInput", 'w', 'n'}, {"chkEncTestOutput", 'f', 'a'},
     {"chkIncludePass", 'k', 'v'}, {"chkIncludeCRC", 'n', 'l'}, {"chkEncSelfExtract", 'l', 'x'},
+    {"Label14", 'g', 'g'},
     // Decrypt page.
     {"Label10", 'f', 'f'}, {"btnDecInput", 'b', 'h'}, {"Label11", 'u', 't'},
     {"chkDecWipeInput", 'w', 'n'}, {"chkDecTestOutput", 'l', 'a'},
@@ -268,6 +277,9 @@ void Apply(TMainWindow& window, TVariabile& variabile, uint8_t language)
     const int codePage = window.ItemIndex("edtCodePage");
     window.SetItems("edtCodePage", CodePageItems(language));
     window.SetItemIndex("edtCodePage", codePage);
+    const int sfxTarget = window.ItemIndex("edtSfxTarget");
+    window.SetItems("edtSfxTarget", SfxTargetItems(language));
+    window.SetItemIndex("edtSfxTarget", sfxTarget);
 }
 
 } // namespace

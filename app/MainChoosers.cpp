@@ -1,3 +1,4 @@
+#include "app/MainControls.h"
 #include "app/MainForm.h"
 #include "app/OutputName.h"
 
@@ -28,9 +29,7 @@ void TMainForm::TakeEncryptInput(const std::string& path)
     window_.SetHint("edtEncInput", path);
     variabile_.EncInputFile = path;
     // The proposed output; the change runs edtEncOutputChange.
-    window_.SetText(
-        "edtEncOutput",
-        ChangeFileExtension(path, OutputExtension(window_.Checked("chkEncSelfExtract"))));
+    window_.SetText("edtEncOutput", ChangeFileExtension(path, EncryptExtension()));
     window_.SetHint("edtEncOutput", window_.Text("edtEncOutput"));
     variabile_.EncOutputFile = window_.Text("edtEncOutput");
 }
@@ -56,8 +55,7 @@ void TMainForm::btnEncOutputClick()
     if (!chosen)
         return;
     // Whatever filter was selected or extension typed, the output kind decides the extension.
-    const std::string output =
-        ChangeFileExtension(*chosen, OutputExtension(window_.Checked("chkEncSelfExtract")));
+    const std::string output = ChangeFileExtension(*chosen, EncryptExtension());
     window_.SetText("edtEncOutput", output);
     window_.SetHint("edtEncOutput", output);
     variabile_.EncOutputFile = output;
@@ -68,14 +66,34 @@ void TMainForm::edtEncOutputChange()
     variabile_.EncOutputFile = window_.Text("edtEncOutput");
 }
 
+std::string TMainForm::EncryptExtension() const
+{
+    return OutputExtension(window_.Checked("chkEncSelfExtract"),
+                           SfxTargetOfItem(window_.ItemIndex("edtSfxTarget")));
+}
+
+void TMainForm::RenameEncryptOutput()
+{
+    const std::string output = window_.Text("edtEncOutput");
+    if (!output.empty())
+        window_.SetText("edtEncOutput", ChangeFileExtension(output, EncryptExtension()));
+    variabile_.EncOutputFile = window_.Text("edtEncOutput");
+}
+
 void TMainForm::chkEncSelfExtractClick()
 {
     const bool selfExtract = window_.Checked("chkEncSelfExtract");
-    const std::string output = window_.Text("edtEncOutput");
-    if (!output.empty())
-        window_.SetText("edtEncOutput", ChangeFileExtension(output, OutputExtension(selfExtract)));
-    variabile_.EncOutputFile = window_.Text("edtEncOutput");
+    RenameEncryptOutput();
     variabile_.SelfExtract = selfExtract;
+    // The system is a choice of self-decrypting output only.
+    window_.SetEnabled("Label14", selfExtract);
+    window_.SetEnabled("edtSfxTarget", selfExtract);
+}
+
+void TMainForm::edtSfxTargetChange()
+{
+    variabile_.SfxTarget = SfxTargetOfItem(window_.ItemIndex("edtSfxTarget"));
+    RenameEncryptOutput();
 }
 
 void TMainForm::btnDecInputClick()

@@ -52,6 +52,9 @@ constexpr std::array Controls = {
     TControlSpec{"chkIncludePass", K::CheckBox, PageEncrypt, nullptr, true, false},
     TControlSpec{"chkIncludeCRC", K::CheckBox, PageEncrypt, nullptr, true, false},
     TControlSpec{"chkEncSelfExtract", K::CheckBox, PageEncrypt, nullptr, true, false},
+    // What the self-decrypting output runs on: a choice only while that box is checked.
+    TControlSpec{"Label14", K::Label, PageEncrypt, nullptr, false, false},
+    TControlSpec{"edtSfxTarget", K::ComboBox, PageEncrypt, nullptr, false, false},
     // Decrypt page.
     TControlSpec{"Label9", K::Label, PageDecrypt, nullptr, true, false},
     TControlSpec{"Label10", K::Label, PageDecrypt, nullptr, true, false},
@@ -131,7 +134,7 @@ const char* MnemonicField(std::string_view name)
     static constexpr std::pair<std::string_view, const char*> Fields[] = {
         {"Label2", "edtEncInput"},   {"Label3", "edtEncOutput"},   {"Label10", "edtDecInput"},
         {"Label11", "edtDecOutput"}, {"Label1", "edtAlgorithm"},   {"Label12", "edtCipherMode"},
-        {"Label7", "edtLanguage"},   {"GroupBox1", "edtPassword"},
+        {"Label7", "edtLanguage"},   {"GroupBox1", "edtPassword"}, {"Label14", "edtSfxTarget"},
     };
     for (const auto& [label, field] : Fields)
         if (label == name)
@@ -174,6 +177,23 @@ const std::vector<std::string>& CodePageItems(uint8_t language)
     static const std::vector<std::string> romanian = {"Europa Centrala (1250)",
                                                       "Europa de Vest (1252)"};
     return language == 1 ? romanian : english;
+}
+
+const std::vector<std::string>& SfxTargetItems(uint8_t language)
+{
+    static const std::vector<std::string> english = {"for Windows", "for Linux"};
+    static const std::vector<std::string> romanian = {"pentru Windows", "pentru Linux"};
+    return language == 1 ? romanian : english;
+}
+
+engine::TSfxTarget SfxTargetOfItem(int index)
+{
+    return index == 1 ? engine::TSfxTarget::Linux : engine::TSfxTarget::Windows;
+}
+
+int ItemOfSfxTarget(engine::TSfxTarget target)
+{
+    return target == engine::TSfxTarget::Linux ? 1 : 0;
 }
 
 engine::TCodePage CodePageOfItem(int index)

@@ -4,6 +4,7 @@
 // routine sets are not repeated here (they are applied before the window is first shown).
 #pragma once
 
+#include "engine/SfxTarget.h"
 #include "engine/TextCodec.h"
 
 #include <cstdint>
@@ -78,6 +79,12 @@ const std::vector<std::string>& CipherModeItems();
 const std::vector<std::string>& LanguageItems();
 // Items of "Code page of old containers" in the language (1 Romanian): 1250, then 1252.
 const std::vector<std::string>& CodePageItems(uint8_t language);
+// Items of the self-decrypting output's system in the language (1 Romanian): Windows, then Linux;
+// the target of an entry (any other index reads as Windows, the default) and the entry of a
+// target.
+const std::vector<std::string>& SfxTargetItems(uint8_t language);
+engine::TSfxTarget SfxTargetOfItem(int index);
+int ItemOfSfxTarget(engine::TSfxTarget target);
 // The code page of an entry of that list, and the entry of a code page.
 engine::TCodePage CodePageOfItem(int index);
 int ItemOfCodePage(engine::TCodePage page);

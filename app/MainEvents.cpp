@@ -72,6 +72,7 @@ const std::map<std::string_view, THandler>& ChangeHandlers()
         {"edtAlgorithm", &TMainForm::FlatComboBox1Change},
         {"edtCipherMode", &TMainForm::edtCipherModeChange},
         {"edtCodePage", &TMainForm::edtCodePageChange},
+        {"edtSfxTarget", &TMainForm::edtSfxTargetChange},
         {"edtLanguage", &TMainForm::edtLanguageChange},
         {"edtEncOutput", &TMainForm::edtEncOutputChange},
         {"edtEncInput", &TMainForm::edtEncInputChange},

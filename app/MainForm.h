@@ -130,6 +130,7 @@ public:
     void btnEncOutputClick();
     void edtEncOutputChange();
     void chkEncSelfExtractClick();
+    void edtSfxTargetChange();
     void btnDecInputClick();
     void btnDecOutputClick();
     // Typed or pasted paths: the field is the path, checked at Start as a chosen one.
@@ -187,6 +188,10 @@ private:
     // What the choosers do with a chosen path, and a drop with a dropped one.
     void TakeEncryptInput(const std::string& path);
     void TakeDecryptInput(const std::string& path);
+    // The encrypted output's extension as the options stand: the container's, or the
+    // self-decrypting file's for its system; and the output field renamed to it.
+    std::string EncryptExtension() const;
+    void RenameEncryptOutput();
 
     TMainWindow& window_;
     TVariabile& variabile_;

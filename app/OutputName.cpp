@@ -2,9 +2,12 @@
 
 namespace mv::app {
 
-const char* OutputExtension(bool selfExtract)
+const char* OutputExtension(bool selfExtract, engine::TSfxTarget target)
 {
-    return selfExtract ? SelfExtractorExtension : ContainerExtension;
+    if (!selfExtract)
+        return ContainerExtension;
+    return target == engine::TSfxTarget::Linux ? LinuxSelfExtractorExtension
+                                               : SelfExtractorExtension;
 }
 
 std::string ChangeFileExtension(const std::string& path, const std::string& extension)

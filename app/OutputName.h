@@ -2,15 +2,20 @@
 // chosen container. Paths are the platform's, with "/" as separator.
 #pragma once
 
+#include "engine/SfxTarget.h"
+
 #include <string>
 
 namespace mv::app {
 
 inline constexpr const char* ContainerExtension = ".mvx";
 inline constexpr const char* SelfExtractorExtension = ".exe";
+// A self-decrypting file for Linux: the usual name of a self-extracting Linux program, so that a
+// Linux user is not handed a ".exe" that looks like a Windows program.
+inline constexpr const char* LinuxSelfExtractorExtension = ".run";
 
-// ".exe" for self-decrypting output, ".mvx" otherwise.
-const char* OutputExtension(bool selfExtract);
+// Self-decrypting output: ".exe" for Windows, ".run" for Linux; ".mvx" otherwise.
+const char* OutputExtension(bool selfExtract, engine::TSfxTarget target);
 
 // Replaces the file name's part from its last "." with extension, or appends extension when the
 // file name (what follows the last "/") has no "." after its first character. A dot in a

@@ -42,6 +42,8 @@ constexpr TKey Keys[] = {
     {"Encoding", "Wipe", TKeyKind::Flag, "chkEncWipeInput", 0},
     {"Encoding", "Test", TKeyKind::Flag, "chkEncTestOutput", 0},
     {"Encoding", "SelfExtract", TKeyKind::Flag, "chkEncSelfExtract", 0},
+    // 0 Windows, 1 Linux: the entry of edtSfxTarget.
+    {"Encoding", "SfxTarget", TKeyKind::Index, "edtSfxTarget", 2},
     {"Encoding", "IncludePass", TKeyKind::Flag, "chkIncludePass", 0, 1},
     {"Encoding", "IncludeCRC", TKeyKind::Flag, "chkIncludeCRC", 0, 1},
     {"Decoding", "Wipe", TKeyKind::Flag, "chkDecWipeInput", 0},
@@ -172,6 +174,7 @@ void LoadSettings(TMainWindow& window, TVariabile& variabile,
     variabile.AlgorithmIndex = static_cast<uint8_t>(window.ItemIndex("edtAlgorithm"));
     variabile.CipherModeIndex = static_cast<uint8_t>(window.ItemIndex("edtCipherMode"));
     variabile.SelfExtract = window.Checked("chkEncSelfExtract");
+    variabile.SfxTarget = SfxTargetOfItem(window.ItemIndex("edtSfxTarget"));
     variabile.SecureWipe = window.Checked("chk3PassWipe");
 
     // "Code page of old containers" as the number itself. A file without it (or with another

@@ -35,7 +35,7 @@ std::optional<int32_t> ParseIniInteger(std::string_view text);
 void LoadSettings(TMainWindow& window, TVariabile& variabile,
                   const std::filesystem::path& settingsFile);
 
-// Writes exactly the three sections and 14 keys from the controls' state (not the globals),
+// Writes exactly the three sections and 15 keys from the controls' state (not the globals),
 // creating the file's directory (mode 0700) when it is missing. False, with the system's reason in
 // error when given, when the file could not be written; the old file then stays as it was.
 bool SaveSettings(const TMainWindow& window, const std::filesystem::path& settingsFile,

@@ -11,6 +11,7 @@ engine::TJobOptions TVariabile::JobOptions() const
     options.DecWipeInput = DecWipeInput;
     options.EncCompress = EncCompress;
     options.SelfExtract = SelfExtract;
+    options.SfxTarget = SfxTarget;
     options.SecureWipe = SecureWipe;
     options.AlgorithmIndex = AlgorithmIndex;
     options.CipherModeIndex = CipherModeIndex;

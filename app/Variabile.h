@@ -83,6 +83,8 @@ struct TVariabile
     bool IncludeCRC = false;
     bool EncCompress = false;
     bool SelfExtract = false;
+    // What the self-decrypting output runs on ("for Windows" / "for Linux" beside SelfExtract).
+    engine::TSfxTarget SfxTarget = engine::TSfxTarget::Windows;
     bool SecureWipe = false;
     uint8_t CurrentLanguage = 0; // 0 English, 1 Romanian
     uint8_t AlgorithmIndex = 0;  // 0..5

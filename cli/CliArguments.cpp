@@ -9,6 +9,7 @@ namespace mv::cli {
 
 const char* const AlgorithmNames[6] = {"twofish", "aes", "rc2", "gost", "cast128", "blowfish"};
 const char* const ModeNames[4] = {"cbc", "cfb8", "cfb", "ofb"};
+const char* const SfxTargetNames[2] = {"windows", "linux"};
 
 namespace {
 
@@ -23,7 +24,8 @@ const TCommandSpec Commands[] = {
     {TCommand::Encrypt, "encrypt", "INPUT...",
      "encrypt files into containers",
      "Encrypts each INPUT into a container of its own: by default beside it, under its name "
-     "with the extension replaced by .mvx (.exe with --sfx); a name without an extension, or "
+     "with the extension replaced by .mvx (.exe with --sfx, .run with --sfx-target linux); "
+     "a name without an extension, or "
      "a hidden file such as .profile, gains it. An INPUT of \"-\" is standard input, read to "
      "its end; a pipe into a pipe (-o -) cannot carry the CRC-32 or --compress, whose header "
      "fields are known only at the end.\n\n"
@@ -106,8 +108,14 @@ const TOptionSpec Options[] = {
      "compress before encrypting (zlib, in chunks); the password check value is always stored",
      &TCliArguments::compress},
     {nullptr, "--sfx", nullptr, Enc,
-     "write a self-decrypting program (extension .exe) that restores the file by itself",
+     "write a self-decrypting program that restores the file by itself, on a system without "
+     "Morvane: by default a Windows program (extension .exe), see --sfx-target",
      &TCliArguments::selfExtract},
+    {nullptr, "--sfx-target", "SYSTEM", Enc,
+     "the system the self-decrypting program runs on: windows (the default; extension .exe, for "
+     "a Windows user) or linux (extension .run, for a Linux user); implies --sfx. Each needs its "
+     "module beside morvane-cli (extractor-win64.dat, extractor.dat)",
+     nullptr, &TCliArguments::sfxTargetName},
     {"-o", "--output", "FILE", Enc,
      "the output of a single INPUT (default: beside it, by the extension rule above); \"-\" "
      "is standard output, and the job lines go to standard error",
@@ -225,6 +233,16 @@ TParseResult CheckJobArguments(TCliArguments& arguments, const std::string& algo
         if (option.value && (option.commands & CommandBit(c)) &&
             command.count(option.longName) > 0 && (arguments.*option.value).empty())
             return Failure(c, std::string(option.longName) + ": the value is empty");
+    // The system of a self-decrypting file: naming one asks for one, as --secure-wipe asks for a
+    // wipe.
+    if (c == TCommand::Encrypt && command.count("--sfx-target") > 0) {
+        const int target = IndexOfName(SfxTargetNames, 2, arguments.sfxTargetName);
+        if (target < 0)
+            return Failure(c, "--sfx-target: unknown system \"" + arguments.sfxTargetName + "\" (" +
+                                  Joined(SfxTargetNames, 2) + ")");
+        arguments.sfxTarget = static_cast<engine::TSfxTarget>(target);
+        arguments.selfExtract = true;
+    }
     if (!arguments.output.empty() && arguments.inputs.size() > 1)
         return Failure(c, "-o names the output of a single input, and " +
                               std::to_string(arguments.inputs.size()) +

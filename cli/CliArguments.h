@@ -2,6 +2,8 @@
 // help texts and the tests all read, so the three cannot drift apart.
 #pragma once
 
+#include "engine/SfxTarget.h"
+
 #include <span>
 #include <string>
 #include <vector>
@@ -37,11 +39,14 @@ struct TCliArguments
     bool noCrc = false;       // --no-crc
     bool compress = false;    // --compress: a compressed container
     bool selfExtract = false; // --sfx: a self-decrypting executable around the container
-    bool recursive = false;   // -r: a directory input stands for the regular files below it
-    bool wipeInput = false;   // --wipe (also set by --secure-wipe of a job)
-    bool secureWipe = false;  // --secure-wipe
-    bool verify = false;      // --verify
-    bool salvage = false;     // --salvage (decrypt)
+    // --sfx-target: the system that executable runs on, by its name (SfxTargetNames).
+    std::string sfxTargetName;
+    engine::TSfxTarget sfxTarget = engine::TSfxTarget::Windows;
+    bool recursive = false;  // -r: a directory input stands for the regular files below it
+    bool wipeInput = false;  // --wipe (also set by --secure-wipe of a job)
+    bool secureWipe = false; // --secure-wipe
+    bool verify = false;     // --verify
+    bool salvage = false;    // --salvage (decrypt)
     bool force = false;
     bool quiet = false;
     std::string passwordFile; // empty: ask on the terminal
@@ -105,6 +110,8 @@ const TCommandSpec& SpecOf(TCommand command);
 // Names accepted by -a, in the order of the algorithm list, and by -m, in the order of the modes.
 extern const char* const AlgorithmNames[6];
 extern const char* const ModeNames[4];
+// Names accepted by --sfx-target, in the order of engine::TSfxTarget (windows, the default).
+extern const char* const SfxTargetNames[2];
 
 TParseResult ParseArguments(int argc, const char* const* argv, TCliArguments& arguments);
 

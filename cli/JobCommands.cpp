@@ -40,6 +40,7 @@ engine::TJobOptions JobOptionsOf(const TCliArguments& arguments)
     options.Salvage = arguments.command == TCommand::Decrypt && arguments.salvage;
     options.EncCompress = arguments.command == TCommand::Encrypt && arguments.compress;
     options.SelfExtract = arguments.command == TCommand::Encrypt && arguments.selfExtract;
+    options.SfxTarget = arguments.sfxTarget;
     options.AlgorithmIndex = static_cast<uint8_t>(arguments.algorithmIndex);
     options.CipherModeIndex = static_cast<uint8_t>(arguments.modeIndex);
     options.OldCodePage = OldCodePageOf(arguments);
@@ -201,6 +202,13 @@ int RunEncrypt(const TCliArguments& arguments)
         ShowError(plan.conflict);
         return ExitFailure;
     }
+    // Without the chosen system's module no job could run: said before any question or password.
+    if (arguments.selfExtract)
+        if (const std::optional<std::string> missing =
+                engine::SfxModuleMissing(arguments.sfxTarget)) {
+            ShowError(*missing);
+            return ExitFailure;
+        }
     if (!arguments.quiet)
         for (const fs::path& skipped : plan.skipped)
             ShowFileError(skipped, "not a regular file; skipped");

@@ -123,9 +123,9 @@ fs::path OutputPath(const std::string& given)
 
 } // namespace
 
-fs::path DefaultOutput(const fs::path& input, bool selfExtract)
+fs::path DefaultOutput(const fs::path& input, bool selfExtract, engine::TSfxTarget target)
 {
-    return app::ChangeFileExtension(input.string(), app::OutputExtension(selfExtract));
+    return app::ChangeFileExtension(input.string(), app::OutputExtension(selfExtract, target));
 }
 
 fs::path ContainerDirectory(const fs::path& container)
@@ -137,6 +137,9 @@ fs::path ContainerDirectory(const fs::path& container)
 TJobPlan PlanEncryption(const TCliArguments& arguments)
 {
     TJobPlan plan;
+    const auto outputOf = [&arguments](const fs::path& input) {
+        return DefaultOutput(input, arguments.selfExtract, arguments.sfxTarget);
+    };
     const fs::path directory = arguments.directory;
     if (!directory.empty() && !IsDirectory(directory)) {
         plan.conflict = "-d " + Quoted(directory) + ": no such directory; nothing was done";
@@ -158,8 +161,8 @@ TJobPlan PlanEncryption(const TCliArguments& arguments)
             if (!arguments.output.empty())
                 job.output = OutputPath(arguments.output);
             else // --name NAME: NAME with the extension, beside or in DIR
-                job.output = (directory.empty() ? fs::path() : directory) /
-                             DefaultOutput(arguments.storedName, arguments.selfExtract);
+                job.output =
+                    (directory.empty() ? fs::path() : directory) / outputOf(arguments.storedName);
             if (job.storedName.empty())
                 job.storedName = job.output == StandardOutputPath
                                      ? std::string("stdin")
@@ -174,9 +177,9 @@ TJobPlan PlanEncryption(const TCliArguments& arguments)
             if (!arguments.output.empty())
                 job.output = OutputPath(arguments.output);
             else if (!directory.empty())
-                job.output = directory / DefaultOutput(input.filename(), arguments.selfExtract);
+                job.output = directory / outputOf(input.filename());
             else
-                job.output = DefaultOutput(input, arguments.selfExtract);
+                job.output = outputOf(input);
             job.outputDirectory = job.output.parent_path();
             plan.jobs.push_back(std::move(job));
             continue;
@@ -187,8 +190,7 @@ TJobPlan PlanEncryption(const TCliArguments& arguments)
         for (auto& [path, relative] : files) {
             TPlannedJob job;
             job.input = path;
-            job.output =
-                DefaultOutput(tree.empty() ? path : tree / relative, arguments.selfExtract);
+            job.output = outputOf(tree.empty() ? path : tree / relative);
             job.outputDirectory = job.output.parent_path();
             plan.jobs.push_back(std::move(job));
         }
@@ -218,7 +220,7 @@ TJobPlan PlanEncryption(const TCliArguments& arguments)
     // The form of earlier versions, "encrypt INPUT OUTPUT": a missing input that bears the
     // output's extension is an output meant, and taken as an input the call would write the
     // first file's container under a name the script does not expect.
-    const std::string extension = app::OutputExtension(arguments.selfExtract);
+    const std::string extension = app::OutputExtension(arguments.selfExtract, arguments.sfxTarget);
     for (const TPlannedJob& job : plan.jobs) {
         const std::string name = job.input.filename().string();
         struct stat info

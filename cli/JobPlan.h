@@ -60,9 +60,10 @@ struct TJobPlan
     std::string usage;
 };
 
-// The default output of an encryption: input with its extension replaced by ".mvx" (".exe" for
-// a self-decrypting file), by the window's own rule.
-std::filesystem::path DefaultOutput(const std::filesystem::path& input, bool selfExtract);
+// The default output of an encryption: input with its extension replaced by ".mvx" (for a
+// self-decrypting file ".exe" for Windows, ".run" for Linux), by the window's own rule.
+std::filesystem::path DefaultOutput(const std::filesystem::path& input, bool selfExtract,
+                                    engine::TSfxTarget target);
 
 // The directory a container is restored into when none is given: the container's own.
 std::filesystem::path ContainerDirectory(const std::filesystem::path& container);

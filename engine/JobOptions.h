@@ -2,6 +2,7 @@
 // passes its one set to every job; the terminal tool builds one from its command line.
 #pragma once
 
+#include "engine/SfxTarget.h"
 #include "engine/TextCodec.h"
 
 #include <cstdint>
@@ -18,7 +19,10 @@ struct TJobOptions
     bool DecWipeInput = false; // wipe the container after a finished decryption
     bool EncCompress = false;  // compressed body (the compressed jobs)
     bool SelfExtract = false;  // self-decrypting output (the SFX jobs)
-    bool SecureWipe = false;   // three overwriting passes instead of one
+    // The system the self-decrypting output runs on: which module the SFX jobs put before the
+    // container. Windows, as the self-decrypting files were always made for Windows users.
+    TSfxTarget SfxTarget = TSfxTarget::Windows;
+    bool SecureWipe = false; // three overwriting passes instead of one
     // A decryption refused as damaged keeps what can still be recovered beside the output's name,
     // as NAME.salvaged with its report NAME.salvaged.txt; the job still ends as damaged, and
     // nothing is wiped.

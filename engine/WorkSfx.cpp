@@ -15,11 +15,48 @@
 
 namespace mv::engine {
 
-std::filesystem::path SfxModulePath(const std::filesystem::path& programDirectory)
+std::filesystem::path SfxModulePath(TSfxTarget target,
+                                    const std::filesystem::path& programDirectory)
 {
     const std::filesystem::path directory =
         programDirectory.empty() ? platform::ProgramDirectory() : programDirectory;
-    return directory / SfxModuleName;
+    return directory / SfxModuleName(target);
+}
+
+namespace {
+
+// The module opened for reading, with its size; nothing, with the reason in error, when it cannot
+// be opened or is empty (an empty file is no program: a self-decrypting file built on it would not
+// run).
+std::unique_ptr<platform::TFileStream> OpenModuleFile(const std::filesystem::path& path,
+                                                      int64_t& size, std::string& error)
+{
+    std::unique_ptr<platform::TFileStream> module = OpenInputFile(path, error);
+    try {
+        if (module)
+            size = module->Size();
+    } catch (const platform::EStreamError& e) {
+        error = e.what();
+        module.reset();
+    }
+    if (module && size == 0) {
+        error = "\"" + path.string() + "\" is empty";
+        module.reset();
+    }
+    return module;
+}
+
+} // namespace
+
+std::optional<std::string> SfxModuleMissing(TSfxTarget target,
+                                            const std::filesystem::path& programDirectory)
+{
+    const std::filesystem::path path = SfxModulePath(target, programDirectory);
+    int64_t size = 0;
+    std::string error;
+    if (OpenModuleFile(path, size, error))
+        return std::nullopt;
+    return std::string(TextSfxModuleMissing) + "\n" + path.string();
 }
 
 // ---- The jobs ----------------------------------------------------------------------------------
@@ -30,8 +67,8 @@ namespace {
 class TSfxFraming
 {
 public:
-    TSfxFraming(TJobHost& host, const std::filesystem::path& programDirectory)
-        : host(host), modulePath(SfxModulePath(programDirectory))
+    TSfxFraming(TJobHost& host, TSfxTarget target, const std::filesystem::path& programDirectory)
+        : host(host), modulePath(SfxModulePath(target, programDirectory))
     {
     }
 
@@ -53,22 +90,13 @@ private:
     std::optional<TJobResult> OpenModule()
     {
         std::string error;
-        module = OpenInputFile(modulePath, error);
-        try {
-            if (module)
-                moduleSize = module->Size();
-        } catch (const platform::EStreamError& e) {
-            error = e.what();
-            module.reset();
-        }
-        // An empty file is no program: a self-decrypting file built on it would not run.
-        if (module && moduleSize == 0) {
-            error = "\"" + modulePath.string() + "\" is empty";
-            module.reset();
-        }
+        module = OpenModuleFile(modulePath, moduleSize, error);
         if (module)
             return std::nullopt;
-        host.ShowMessage(TMessageKind::Error, TextSfxModuleMissing);
+        // The path says which module is missing: the two targets have one each, and a user who
+        // chose the other target may still have a complete installation.
+        host.ShowMessage(TMessageKind::Error,
+                         std::string(TextSfxModuleMissing) + "\n" + modulePath.string());
         TJobResult result;
         result.Outcome = TJobOutcome::Unsupported;
         result.Detail = error;
@@ -112,7 +140,7 @@ TJobResult EncryptToSelfExtractor(TJobHost& host, const TJobOptions& options,
                                   const std::filesystem::path& output,
                                   const std::filesystem::path& programDirectory)
 {
-    TSfxFraming framing(host, programDirectory);
+    TSfxFraming framing(host, options.SfxTarget, programDirectory);
     return EncryptFramedFile(host, options, input, output, framing.Hooks());
 }
 
@@ -121,7 +149,7 @@ TJobResult EncryptCompressedToSelfExtractor(TJobHost& host, const TJobOptions& o
                                             const std::filesystem::path& output,
                                             const std::filesystem::path& programDirectory)
 {
-    TSfxFraming framing(host, programDirectory);
+    TSfxFraming framing(host, options.SfxTarget, programDirectory);
     return EncryptCompressedFramedFile(host, options, input, output, framing.Hooks());
 }
 

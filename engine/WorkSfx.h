@@ -5,27 +5,36 @@
 
 #include "engine/JobHost.h"
 #include "engine/JobOptions.h"
+#include "engine/SfxTarget.h"
 #include "engine/SfxTrailer.h"
 #include "engine/Work.h"
 
 #include <filesystem>
+#include <optional>
+#include <string>
 
 namespace mv::engine {
 
-// The SFX module's file name; it lies beside the program file.
-inline constexpr const char* SfxModuleName = "extractor.dat";
-// Fixed English text.
+// Fixed English text; the message adds the module's path on a line of its own.
 inline constexpr const char* TextSfxModuleMissing =
     "Unable to find SFX module. Please reinstall Morvane!";
 
-// "extractor.dat" in programDirectory; an empty programDirectory means the directory of the
-// running program file.
-std::filesystem::path SfxModulePath(const std::filesystem::path& programDirectory = {});
+// The module of target (engine/SfxTarget.h) in programDirectory; an empty programDirectory means
+// the directory of the running program file.
+std::filesystem::path SfxModulePath(TSfxTarget target,
+                                    const std::filesystem::path& programDirectory = {});
+
+// Nothing when the module of target can be read; otherwise the message a job would show
+// (TextSfxModuleMissing, a line break, the module's path). For a caller that would rather say it
+// before asking anything; the jobs look again themselves.
+std::optional<std::string> SfxModuleMissing(TSfxTarget target,
+                                            const std::filesystem::path& programDirectory = {});
 
 // EncryptFile's frame with the module's bytes before the plain container and the trailer after
-// it. The output gets mode 0755 less the umask. A missing, unreadable or empty module is refused
-// with TextSfxModuleMissing (outcome Unsupported) before any file is created or any question is
-// asked, so an existing output is never touched. The progress figures count only the input.
+// it; options.SfxTarget chooses the module. The output gets mode 0755 less the umask. A missing,
+// unreadable or empty module is refused with TextSfxModuleMissing and the module's path (outcome
+// Unsupported) before any file is created or any question is asked, so an existing output is
+// never touched. The progress figures count only the input.
 TJobResult EncryptToSelfExtractor(TJobHost& host, const TJobOptions& options,
                                   const std::filesystem::path& input,
                                   const std::filesystem::path& output,

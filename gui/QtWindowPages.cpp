@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -30,29 +31,41 @@ QLabel* Wrapped(QWidget* widget)
 void TQtWindow::BuildEncryptPage(QWidget* page)
 {
     // The quick options need the page's whole width in Romanian: these two pages sit 4 pixels
-    // from their edges.
-    Wrapped(Make("Label4", page))->setGeometry(4, 4, 484, 30);
-    Make("Label2", page)->setGeometry(4, 36, 300, 16);
-    Make("edtEncInput", page)->setGeometry(4, 53, 384, 22);
-    Make("btnEncInput", page)->setGeometry(394, 53, 94, 22);
-    Make("Label3", page)->setGeometry(4, 80, 300, 16);
-    Make("edtEncOutput", page)->setGeometry(4, 97, 384, 22);
-    Make("btnEncOutput", page)->setGeometry(394, 97, 94, 22);
+    // from their edges. The rows above them are drawn closer than the Decrypt page's, so that the
+    // options' fourth row fits.
+    Wrapped(Make("Label4", page))->setGeometry(4, 2, 484, 28);
+    Make("Label2", page)->setGeometry(4, 31, 300, 16);
+    Make("edtEncInput", page)->setGeometry(4, 47, 384, 22);
+    Make("btnEncInput", page)->setGeometry(394, 47, 94, 22);
+    Make("Label3", page)->setGeometry(4, 72, 300, 16);
+    Make("edtEncOutput", page)->setGeometry(4, 88, 384, 22);
+    Make("btnEncOutput", page)->setGeometry(394, 88, 94, 22);
 
     // Two columns of three: the left one as wide as its longest caption in the current language,
-    // the right one taking the rest, so both languages fit.
+    // the right one taking the rest, so both languages fit. Under the self-decrypting box, the
+    // system its output runs on.
     auto* group = MakeAs<QGroupBox>("GroupBox2", page);
-    group->setGeometry(4, 126, 484, 96);
+    group->setGeometry(4, 114, 484, 110);
     auto* grid = new QGridLayout(group);
-    grid->setContentsMargins(8, 18, 4, 6);
+    grid->setContentsMargins(8, 18, 4, 4);
     grid->setHorizontalSpacing(12);
-    grid->setVerticalSpacing(3);
+    grid->setVerticalSpacing(2);
     const char* left[] = {"chkEncCompress", "chkEncWipeInput", "chkEncTestOutput"};
     const char* right[] = {"chkIncludePass", "chkIncludeCRC", "chkEncSelfExtract"};
     for (int row = 0; row < 3; ++row) {
         grid->addWidget(Make(left[row], group), row, 0);
         grid->addWidget(Make(right[row], group), row, 1);
     }
+    auto* target = new QHBoxLayout;
+    // Indented to the check box's caption, which it belongs to.
+    target->setContentsMargins(20, 0, 0, 0);
+    target->setSpacing(6);
+    target->addWidget(Make("Label14", group));
+    auto* targets = MakeAs<QComboBox>("edtSfxTarget", group);
+    targets->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    target->addWidget(targets);
+    target->addStretch(1);
+    grid->addLayout(target, 3, 1);
     grid->setColumnStretch(1, 1);
 }
 

@@ -12,8 +12,8 @@
 #include "platform/Exception.h"
 #include "platform/ProgramPath.h"
 #include "platform/TerminationSignals.h"
+#include "sfx/DesktopHost.h"
 #include "sfx/ExtractorArguments.h"
-#include "sfx/ExtractorHost.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -172,7 +172,15 @@ int RunJob(int argc, const char* const* argv, bool ownConsole)
         return cli::ExitSuccess;
     }
     cli::InstallInterruptHandler();
-    TExtractorHost host({programName, arguments.quiet, arguments.force, arguments.passwordFile});
+    // Started without a terminal (a double click): a desktop may still be there to ask through.
+    const TDesktop desktop =
+        arguments.passwordFile.empty() && !arguments.info && !cli::TerminalAvailable()
+            ? FindDesktop()
+            : TDesktop{};
+    if (desktop.Tool == TDesktopTool::Terminal)
+        return RunInOwnTerminal(desktop.Program, SelfPath(), argc, argv);
+    TDesktopHost host({programName, arguments.quiet, arguments.force, arguments.passwordFile},
+                      desktop);
 
     // The container first: a file without one is told so whatever else the command line says.
     const fs::path self = platform::OwnProgramFile();
@@ -207,7 +215,7 @@ int RunJob(int argc, const char* const* argv, bool ownConsole)
             return cli::ExitFailure;
         }
         host.SetPassword(password);
-    } else if (!cli::TerminalAvailable()) {
+    } else if (desktop.Tool == TDesktopTool::None && !cli::TerminalAvailable()) {
         // Nobody to ask: say how to run it instead of waiting for an answer that cannot come.
         host.Say("no terminal to ask the password on; give it in a file:");
         std::fputs(UsageText(programName).c_str(), stderr);

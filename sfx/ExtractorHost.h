@@ -28,7 +28,7 @@ public:
     // The password read before the job (from a password file).
     void SetPassword(const cli::TSecretText& value);
     // One message line on stderr.
-    void Say(const std::string& text);
+    virtual void Say(const std::string& text);
 
     void BeginDisplay(const std::string&) override {}
     void BeginLoop(const std::string&) override { lastDrawMs = -1; }
@@ -60,6 +60,14 @@ public:
     bool QuestionUnanswered() const { return questionUnanswered; }
     // No password could be had during the job; it was stopped for it.
     bool PasswordAbandoned() const { return passwordAbandoned; }
+
+protected:
+    // No password will be had: the job stops, and its refusal is not repeated.
+    void AbandonPassword()
+    {
+        password.Wipe();
+        passwordSet = passwordAbandoned = true;
+    }
 
 private:
     void DrawLine(const std::string& line);

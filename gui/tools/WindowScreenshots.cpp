@@ -143,6 +143,20 @@ int main(int argc, char** argv)
             Save(&window, QStringLiteral("%1-%2").arg(language ? "ro" : "en").arg(button + 3));
         }
     }
+    // The Encrypt page with a self-decrypting file for Linux chosen, in both languages.
+    window.SetChecked("chkEncSelfExtract", true);
+    window.SetItemIndex("edtSfxTarget", 1);
+    window.SetText("edtEncOutput", "/home/user/Documents/quarterly report 2024.run");
+    for (int language : {0, 1}) {
+        app::ApplyLanguage(window, variabile, language);
+        window.SetItemIndex("edtLanguage", language);
+        window.Click("btnEncrypt");
+        QCoreApplication::processEvents();
+        Save(&window, QStringLiteral("%1-Encrypt-sfx-linux").arg(language ? "ro" : "en"));
+    }
+    window.SetItemIndex("edtSfxTarget", 0);
+    window.SetChecked("chkEncSelfExtract", false);
+    window.SetText("edtEncOutput", "/home/user/Documents/quarterly report 2024.mvx");
     // The password's strength on the Encrypt page and in the confirmation dialog, for a weak and
     // a strong password in both languages.
     for (int language : {0, 1}) {

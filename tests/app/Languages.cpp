@@ -212,7 +212,8 @@ TEST_F(Languages, EnglishAtStartThenRomanianThenEnglishAgain)
     for (const auto& [key, text] : english)
         if (!text.empty() && romanian.at(key) == text)
             ++same;
-    EXPECT_LE(same, 8) << "GroupBox5, btnStop, the fixed texts and the window's own fields";
+    EXPECT_LE(same, 9)
+        << "GroupBox5, Label14, btnStop, the fixed texts and the window's own fields";
     SelectLanguage(0);
     ExpectLanguage(true);
     auto again = Snapshot();
@@ -326,8 +327,44 @@ TEST_F(Languages, NoTextNamesAnotherSystem)
     for (int language : {1, 0}) {
         SelectLanguage(language);
         EXPECT_EQ(window.Text("lblDesignedFor"), designedFor);
+        // The self-decrypting file's system is a choice between two systems, named as such.
         for (const auto& [key, text] : Snapshot())
-            EXPECT_EQ(text.find("Windows"), std::string::npos) << key << ": " << text;
+            if (key != "Label14.hint" && key != "edtSfxTarget.hint")
+                EXPECT_EQ(text.find("Windows"), std::string::npos) << key << ": " << text;
+    }
+}
+
+// The self-decrypting file's system in both languages: the label, the two entries (the choice
+// kept across a switch) and a hint that says which name goes to whom.
+TEST_F(Languages, TheSelfDecryptingSystemInBothLanguages)
+{
+    Create();
+    window.UserClick("chkEncSelfExtract");
+    ASSERT_TRUE(window.UserSelect("edtSfxTarget", 1));
+    const struct
+    {
+        int Language;
+        std::vector<std::string> Items;
+        const char* SendWindows;
+        const char* SendLinux;
+    } cases[] = {
+        {1,
+         {"pentru Windows", "pentru Linux"},
+         ".exe unui utilizator Windows",
+         ".run unui\r\nutilizator Linux"},
+        {0, {"for Windows", "for Linux"}, ".exe to a Windows user", ".run to a Linux\r\nuser"},
+    };
+    for (const auto& c : cases) {
+        SelectLanguage(c.Language);
+        EXPECT_EQ(window.Text("Label14"), "Program");
+        EXPECT_EQ(window.Items("edtSfxTarget"), c.Items);
+        EXPECT_EQ(window.ItemIndex("edtSfxTarget"), 1);
+        EXPECT_EQ(variabile.SfxTarget, engine::TSfxTarget::Linux);
+        for (const char* control : {"Label14", "edtSfxTarget"}) {
+            const std::string hint = window.Hint(control);
+            EXPECT_NE(hint.find(c.SendWindows), std::string::npos) << hint;
+            EXPECT_NE(hint.find(c.SendLinux), std::string::npos) << hint;
+        }
     }
 }
 

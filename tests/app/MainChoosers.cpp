@@ -12,20 +12,32 @@ TEST(OutputName, ExtensionRuleAndDirectoryPart)
     {
         const char* Path;
         const char* Mvx;
-        const char* Exe;
+        const char* Exe; // self-decrypting, for Windows
+        const char* Run; // self-decrypting, for Linux
     } cases[] = {
-        {"/docs/report.txt", "/docs/report.mvx", "/docs/report.exe"},
-        {"/docs/notes", "/docs/notes.mvx", "/docs/notes.exe"},
-        {"/v1.2/data", "/v1.2/data.mvx", "/v1.2/data.exe"},
-        {"/x.mvx", "/x.mvx", "/x.exe"},
-        {"/a/b.tar.gz", "/a/b.tar.mvx", "/a/b.tar.exe"},
-        {"name.", "name.mvx", "name.exe"},
-        {"/home/u/.profile", "/home/u/.profile.mvx", "/home/u/.profile.exe"},
-        {"plain", "plain.mvx", "plain.exe"},
+        {"/docs/report.txt", "/docs/report.mvx", "/docs/report.exe", "/docs/report.run"},
+        {"/docs/notes", "/docs/notes.mvx", "/docs/notes.exe", "/docs/notes.run"},
+        {"/v1.2/data", "/v1.2/data.mvx", "/v1.2/data.exe", "/v1.2/data.run"},
+        {"/x.mvx", "/x.mvx", "/x.exe", "/x.run"},
+        {"/x.exe", "/x.mvx", "/x.exe", "/x.run"},
+        {"/a/b.tar.gz", "/a/b.tar.mvx", "/a/b.tar.exe", "/a/b.tar.run"},
+        {"name.", "name.mvx", "name.exe", "name.run"},
+        {"/home/u/.profile", "/home/u/.profile.mvx", "/home/u/.profile.exe",
+         "/home/u/.profile.run"},
+        {"plain", "plain.mvx", "plain.exe", "plain.run"},
     };
+    using engine::TSfxTarget;
     for (const auto& c : cases) {
-        EXPECT_EQ(app::ChangeFileExtension(c.Path, app::OutputExtension(false)), c.Mvx) << c.Path;
-        EXPECT_EQ(app::ChangeFileExtension(c.Path, app::OutputExtension(true)), c.Exe) << c.Path;
+        // A container's name is the same whatever the system a self-decrypting file would be for.
+        for (const TSfxTarget target : {TSfxTarget::Windows, TSfxTarget::Linux})
+            EXPECT_EQ(app::ChangeFileExtension(c.Path, app::OutputExtension(false, target)), c.Mvx)
+                << c.Path;
+        EXPECT_EQ(app::ChangeFileExtension(c.Path, app::OutputExtension(true, TSfxTarget::Windows)),
+                  c.Exe)
+            << c.Path;
+        EXPECT_EQ(app::ChangeFileExtension(c.Path, app::OutputExtension(true, TSfxTarget::Linux)),
+                  c.Run)
+            << c.Path;
     }
     EXPECT_EQ(app::DirectoryPart("/d/a/b.mvx"), "/d/a/");
     EXPECT_EQ(app::DirectoryPart("/b.mvx"), "/");
@@ -123,6 +135,49 @@ TEST_F(Choosers, SelfExtractSwitchesTheExtensionBackAndForth)
     window.UserClick("chkEncSelfExtract");
     EXPECT_EQ(window.Text("edtEncOutput"), "") << "an empty field stays empty";
     EXPECT_TRUE(variabile.SelfExtract);
+}
+
+// The system of a self-decrypting file: a choice only while the box is checked, Windows until
+// the user chooses, and the output's extension follows it (".exe", ".run").
+TEST_F(Choosers, TheSelfDecryptingSystemIsChosenBesideTheBox)
+{
+    Create();
+    EXPECT_EQ(window.Items("edtSfxTarget"), (std::vector<std::string>{"for Windows", "for Linux"}));
+    EXPECT_EQ(window.ItemIndex("edtSfxTarget"), 0);
+    EXPECT_EQ(variabile.SfxTarget, engine::TSfxTarget::Windows);
+    for (const char* control : {"Label14", "edtSfxTarget"})
+        EXPECT_FALSE(window.Enabled(control)) << control;
+    EXPECT_FALSE(window.UserSelect("edtSfxTarget", 1)) << "chosen while the box is unchecked";
+
+    window.UserType("edtEncOutput", "/out/x.dat");
+    window.UserClick("chkEncSelfExtract");
+    for (const char* control : {"Label14", "edtSfxTarget"})
+        EXPECT_TRUE(window.Enabled(control)) << control;
+    EXPECT_EQ(window.Text("edtEncOutput"), "/out/x.exe");
+    ASSERT_TRUE(window.UserSelect("edtSfxTarget", 1));
+    EXPECT_EQ(variabile.SfxTarget, engine::TSfxTarget::Linux);
+    EXPECT_EQ(window.Text("edtEncOutput"), "/out/x.run");
+    EXPECT_EQ(variabile.EncOutputFile, "/out/x.run");
+    EXPECT_EQ(variabile.JobOptions().SfxTarget, engine::TSfxTarget::Linux);
+    // A chosen input and a saved name take the system's extension too.
+    window.QueueChooserAnswer("/docs/report.txt");
+    ASSERT_TRUE(window.UserClick("btnEncInput"));
+    EXPECT_EQ(variabile.EncOutputFile, "/docs/report.run");
+    window.QueueChooserAnswer("/out/name.exe");
+    ASSERT_TRUE(window.UserClick("btnEncOutput"));
+    EXPECT_EQ(variabile.EncOutputFile, "/out/name.run");
+    ASSERT_TRUE(window.UserSelect("edtSfxTarget", 0));
+    EXPECT_EQ(variabile.EncOutputFile, "/out/name.exe");
+    EXPECT_EQ(variabile.SfxTarget, engine::TSfxTarget::Windows);
+
+    // Unchecked: a container again, and the choice kept but out of reach.
+    ASSERT_TRUE(window.UserSelect("edtSfxTarget", 1));
+    window.UserClick("chkEncSelfExtract");
+    EXPECT_EQ(variabile.EncOutputFile, "/out/name.mvx");
+    EXPECT_FALSE(window.Enabled("edtSfxTarget"));
+    EXPECT_EQ(variabile.SfxTarget, engine::TSfxTarget::Linux);
+    window.UserClick("chkEncSelfExtract");
+    EXPECT_EQ(variabile.EncOutputFile, "/out/name.run");
 }
 
 TEST_F(Choosers, DecryptInputSetsTheDirectoryAndAFolderReplacesIt)

@@ -316,27 +316,42 @@ TEST_F(RoundTrip, CompressedContainerThroughTheWindow)
     EXPECT_EQ(ReadBytes(files / "restored" / "notes.txt"), plain);
 }
 
-// The self-decrypting output starts with the module found beside the program; without one, the
-// job is refused before anything is written.
+// The self-decrypting output starts with the module of the chosen system found beside the
+// program, under that system's name; without that module (the other system's does not stand in)
+// the job is refused, naming the file, before anything is written.
 TEST_F(RoundTrip, SelfDecryptingOutputThroughTheWindow)
 {
     WriteBytes(files / "a.bin", PseudoRandomBytes(5000, 4));
     window.SetChecked("chkEncSelfExtract", true);
-    Encrypt(files / "a.bin", "pw");
-    ASSERT_EQ(MessageTexts().size(), 1u);
-    EXPECT_FALSE(std::filesystem::exists(files / "a.exe"));
-    window.ClearMessages();
+    const struct
+    {
+        int Item;
+        const char* Module;
+        const char* Output;
+        size_t ModuleSize;
+    } cases[] = {{0, "extractor-win64.dat", "a.exe", 50000}, {1, "extractor.dat", "a.run", 30000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Module);
+        window.UserClick("btnEncrypt");
+        ASSERT_TRUE(window.UserSelect("edtSfxTarget", c.Item));
+        Encrypt(files / "a.bin", "pw");
+        EXPECT_EQ(MessageTexts(), std::vector<std::string>{
+                                      "Unable to find SFX module. Please reinstall Morvane!\n" +
+                                      (programDir.Path() / c.Module).string()});
+        EXPECT_FALSE(std::filesystem::exists(files / c.Output));
+        window.ClearMessages();
 
-    const std::vector<uint8_t> module = PseudoRandomBytes(50000, 5);
-    WriteBytes(programDir.Path() / "extractor.dat", module);
-    Encrypt(files / "a.bin", "pw");
-    EXPECT_TRUE(window.Messages().empty()) << window.Messages()[0].Text;
-    const auto written = ReadBytes(files / "a.exe");
-    ASSERT_EQ(written.size(), 50000u + 296 + 5000 + 16);
-    EXPECT_TRUE(std::equal(module.begin(), module.end(), written.begin()));
-    EXPECT_NE(std::filesystem::status(files / "a.exe").permissions() &
-                  std::filesystem::perms::owner_exec,
-              std::filesystem::perms::none);
+        const std::vector<uint8_t> module = PseudoRandomBytes(c.ModuleSize, c.ModuleSize);
+        WriteBytes(programDir.Path() / c.Module, module);
+        Encrypt(files / "a.bin", "pw");
+        EXPECT_TRUE(window.Messages().empty()) << window.Messages()[0].Text;
+        const auto written = ReadBytes(files / c.Output);
+        ASSERT_EQ(written.size(), c.ModuleSize + 296 + 5000 + 16);
+        EXPECT_TRUE(std::equal(module.begin(), module.end(), written.begin()));
+        EXPECT_NE(std::filesystem::status(files / c.Output).permissions() &
+                      std::filesystem::perms::owner_exec,
+                  std::filesystem::perms::none);
+    }
 }
 
 // A wipe after the job adds what it reached under the job's line, in the window's language; the

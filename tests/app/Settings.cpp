@@ -57,21 +57,20 @@ TEST(IniInteger, DecimalAndBothHexadecimalForms)
 class Settings : public TAppFixture
 {
 protected:
-    // The 14 keys as a save writes them, in order.
-    static std::string File(const std::string& compress, const std::string& encWipe,
-                            const std::string& encTest, const std::string& selfExtract,
-                            const std::string& pass, const std::string& crc,
-                            const std::string& decWipe, const std::string& decTest,
-                            const std::string& algorithm, const std::string& mode,
-                            const std::string& language, const std::string& associate,
-                            const std::string& hint, const std::string& secure)
+    // The 15 keys as a save writes them, in order.
+    static std::string
+    File(const std::string& compress, const std::string& encWipe, const std::string& encTest,
+         const std::string& selfExtract, const std::string& sfxTarget, const std::string& pass,
+         const std::string& crc, const std::string& decWipe, const std::string& decTest,
+         const std::string& algorithm, const std::string& mode, const std::string& language,
+         const std::string& associate, const std::string& hint, const std::string& secure)
     {
         return "[Encoding]\nCompress=" + compress + "\nWipe=" + encWipe + "\nTest=" + encTest +
-               "\nSelfExtract=" + selfExtract + "\nIncludePass=" + pass + "\nIncludeCRC=" + crc +
-               "\n\n[Decoding]\nWipe=" + decWipe + "\nTest=" + decTest +
-               "\n\n[Options]\nAlgorithm=" + algorithm + "\nCipherMode=" + mode +
-               "\nLanguage=" + language + "\nAssociate=" + associate + "\nShowHint=" + hint +
-               "\nSecureWipe=" + secure + "\n";
+               "\nSelfExtract=" + selfExtract + "\nSfxTarget=" + sfxTarget +
+               "\nIncludePass=" + pass + "\nIncludeCRC=" + crc + "\n\n[Decoding]\nWipe=" + decWipe +
+               "\nTest=" + decTest + "\n\n[Options]\nAlgorithm=" + algorithm +
+               "\nCipherMode=" + mode + "\nLanguage=" + language + "\nAssociate=" + associate +
+               "\nShowHint=" + hint + "\nSecureWipe=" + secure + "\n";
     }
 
     // The defaults: the password check value and the CRC-32 stored, so a wrong password is
@@ -120,8 +119,10 @@ TEST_F(Settings, OnlyLanguageOneStartsInRomanianWithTheDefaultOptions)
 TEST_F(Settings, EveryFlagRunsItsHandlerWhenRead)
 {
     WriteText(SettingsFile(),
-              File("1", "1", "1", "1", "1", "1", "1", "1", "3", "2", "0", "1", "1", "1"));
+              File("1", "1", "1", "1", "1", "1", "1", "1", "1", "3", "2", "0", "1", "1", "1"));
     Create();
+    EXPECT_EQ(variabile.SfxTarget, engine::TSfxTarget::Linux);
+    EXPECT_TRUE(window.Enabled("edtSfxTarget")) << "the box checked makes the choice reachable";
     EXPECT_TRUE(variabile.EncCompress && variabile.EncWipeInput && variabile.SelfExtract &&
                 variabile.IncludePass && variabile.IncludeCRC && variabile.DecWipeInput &&
                 variabile.SecureWipe);
@@ -241,7 +242,7 @@ TEST_F(Settings, ADirectoryInPlaceOfTheFileGivesTheDefaults)
     EXPECT_EQ(window.Text("btnExit"), "Exit");
 }
 
-TEST_F(Settings, SaveWritesExactlyTheFourteenKeysFromTheControls)
+TEST_F(Settings, SaveWritesExactlyTheFifteenKeysFromTheControls)
 {
     WriteText(SettingsFile(), "[Options]\nLanguage=1\nMyKey=5\n[Extra]\nA=1\n; a comment\n");
     Create();
@@ -256,7 +257,48 @@ TEST_F(Settings, SaveWritesExactlyTheFourteenKeysFromTheControls)
     ASSERT_TRUE(window.UserClick("btnExit"));
     EXPECT_TRUE(window.IsClosed());
     EXPECT_EQ(ReadText(SettingsFile()),
-              File("0", "0", "1", "0", "0", "1", "0", "1", "5", "1", "1", "0", "0", "0"));
+              File("0", "0", "1", "0", "0", "0", "1", "0", "1", "5", "1", "1", "0", "0", "0"));
+}
+
+// The system of self-decrypting files: Windows unless the file says Linux (1); anything else,
+// a missing key included, reads as Windows. A save writes the list's entry, kept for the next run.
+TEST_F(Settings, TheSelfDecryptingSystemDefaultsToWindowsAndIsKept)
+{
+    const struct
+    {
+        const char* Name;
+        const char* Text;
+        engine::TSfxTarget Target;
+        const char* Saved;
+    } cases[] = {
+        {"empty file", "", engine::TSfxTarget::Windows, "0"},
+        {"no key", "[Encoding]\nSelfExtract=1\n", engine::TSfxTarget::Windows, "0"},
+        {"Windows", "[Encoding]\nSfxTarget=0\n", engine::TSfxTarget::Windows, "0"},
+        {"Linux", "[Encoding]\nSelfExtract=1\nSfxTarget=1\n", engine::TSfxTarget::Linux, "1"},
+        {"Linux, box unchecked", "[Encoding]\nSfxTarget=$1\n", engine::TSfxTarget::Linux, "1"},
+        {"out of range", "[Encoding]\nSfxTarget=2\n", engine::TSfxTarget::Windows, "0"},
+        {"negative", "[Encoding]\nSfxTarget=-1\n", engine::TSfxTarget::Windows, "0"},
+        {"a name, not a number", "[Encoding]\nSfxTarget=linux\n", engine::TSfxTarget::Windows, "0"},
+        {"wrong section", "[Options]\nSfxTarget=1\n", engine::TSfxTarget::Windows, "0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTempDir dir;
+        WriteText(dir / "Morvane.ini", c.Text);
+        app::THeadlessWindow w;
+        app::TVariabile v;
+        app::TMainServices services = Services();
+        services.ProgramDirectory = dir.Path();
+        app::TMainForm f(w, v, std::move(services));
+        f.FormCreate({});
+        EXPECT_EQ(v.SfxTarget, c.Target);
+        EXPECT_EQ(w.ItemIndex("edtSfxTarget"), c.Target == engine::TSfxTarget::Linux ? 1 : 0);
+        EXPECT_EQ(v.JobOptions().SfxTarget, c.Target);
+        ASSERT_TRUE(app::SaveSettings(w, dir / "Morvane.ini"));
+        const std::string saved = ReadText(dir / "Morvane.ini");
+        EXPECT_NE(saved.find(std::string("\nSfxTarget=") + c.Saved + "\n"), std::string::npos)
+            << saved;
+    }
 }
 
 TEST_F(Settings, RoundTripKeepsEveryControlState)
@@ -271,6 +313,10 @@ TEST_F(Settings, RoundTripKeepsEveryControlState)
     window.SetChecked("chk3PassWipe", true);
     // A box unticked by the user stays unticked, though it starts ticked.
     window.SetChecked("chkIncludeCRC", false);
+    // The system is chosen with the box checked; the box then unchecked keeps the choice.
+    window.SetChecked("chkEncSelfExtract", true);
+    ASSERT_TRUE(window.UserSelect("edtSfxTarget", 1));
+    window.SetChecked("chkEncSelfExtract", false);
     window.UserClick("btnOptions");
     window.UserSelect("edtAlgorithm", 2);
     window.UserSelect("edtCipherMode", 3);
@@ -290,6 +336,10 @@ TEST_F(Settings, RoundTripKeepsEveryControlState)
     EXPECT_EQ(secondVariabile.AlgorithmIndex, 2);
     EXPECT_EQ(secondVariabile.CipherModeIndex, 3);
     EXPECT_EQ(secondVariabile.CurrentLanguage, 1);
+    EXPECT_EQ(secondVariabile.SfxTarget, engine::TSfxTarget::Linux);
+    EXPECT_EQ(second.ItemIndex("edtSfxTarget"), 1);
+    EXPECT_EQ(second.Items("edtSfxTarget"),
+              (std::vector<std::string>{"pentru Windows", "pentru Linux"}));
     EXPECT_TRUE(secondVariabile.EncCompress && secondVariabile.IncludePass &&
                 secondVariabile.DecWipeInput && secondVariabile.SecureWipe);
 }
@@ -453,7 +503,7 @@ TEST_F(Settings, TheUsersFileAndItsDirectoryArePrivate)
     EXPECT_EQ(file.st_mode & 07777, 0600u);
     EXPECT_EQ(directory.st_mode & 07777, 0700u);
     EXPECT_EQ(ReadText(UserSettingsFile()),
-              File("0", "0", "0", "0", "1", "1", "0", "0", "0", "0", "0", "0", "0", "0"));
+              File("0", "0", "0", "0", "0", "1", "1", "0", "0", "0", "0", "0", "0", "0", "0"));
 }
 
 TEST_F(Settings, ALinkPlantedBesideTheFileIsNeverFollowed)
@@ -499,7 +549,7 @@ TEST_F(Settings, ALinkPlantedBesideTheFileIsNeverFollowed)
         EXPECT_TRUE(std::filesystem::is_symlink(file.string() + ".new")) << "left alone";
         EXPECT_EQ(std::filesystem::read_symlink(file.string() + ".new"), victim);
         EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(file)));
-        EXPECT_EQ(ReadText(file), File("0", "0", "0", "0", "1", "1", "0", "0", "0", "0",
+        EXPECT_EQ(ReadText(file), File("0", "0", "0", "0", "0", "1", "1", "0", "0", "0", "0",
                                        c.Portable ? "1" : "0", "0", "0", "0"));
         // Only the file, the planted link and no other new file.
         std::vector<std::string> names;
@@ -587,7 +637,7 @@ TEST_F(Settings, ALeftoverBesideTheFileDoesNotStopTheSave)
     Create();
     ASSERT_TRUE(app::SaveSettings(window, SettingsFile()));
     EXPECT_EQ(ReadText(SettingsFile()),
-              File("0", "0", "0", "0", "1", "1", "0", "0", "0", "0", "1", "0", "0", "0"));
+              File("0", "0", "0", "0", "0", "1", "1", "0", "0", "0", "0", "1", "0", "0", "0"));
     EXPECT_TRUE(std::filesystem::is_directory(SettingsFile().string() + ".new"));
     EXPECT_EQ(programDir.Names(), (std::vector<std::string>{"Morvane.ini", "Morvane.ini.new"}));
 }

@@ -58,6 +58,8 @@ std::string Describe(const TCliArguments& a)
     for (const auto& [set, name] : flags)
         if (set)
             text << " " << name;
+    if (a.selfExtract)
+        text << " for=" << SfxTargetNames[static_cast<int>(a.sfxTarget)];
     if (!a.output.empty())
         text << " o=" << a.output;
     if (!a.directory.empty())
@@ -87,8 +89,16 @@ TEST(CliArguments, WhatEachCommandLineMeans)
         {{"encrypt", "-a", "gost", "-m", "cfb8", "--check", "--crc", "--compress", "--wipe", "-f",
           "--password-file", "pw", "-q", "in"},
          "encrypt a=gost m=cfb8 check crc compress wipe f q pw=pw <in>"},
+        // A self-decrypting file runs on Windows unless --sfx-target says Linux.
         {{"encrypt", "--algorithm=aes", "--mode", "ofb", "--sfx", "x"},
-         "encrypt a=aes m=ofb check crc sfx <x>"},
+         "encrypt a=aes m=ofb check crc sfx for=windows <x>"},
+        {{"encrypt", "--sfx", "--sfx-target", "linux", "x"},
+         "encrypt a=twofish m=cbc check crc sfx for=linux <x>"},
+        {{"encrypt", "--sfx-target=windows", "--compress", "--sfx", "x"},
+         "encrypt a=twofish m=cbc check crc compress sfx for=windows <x>"},
+        // Naming the system asks for a self-decrypting file, as --secure-wipe asks for a wipe.
+        {{"encrypt", "--sfx-target", "linux", "x"},
+         "encrypt a=twofish m=cbc check crc sfx for=linux <x>"},
         {{"encrypt", "--force", "--quiet", "--password-file=pw2", "in"},
          "encrypt a=twofish m=cbc check crc f q pw=pw2 <in>"},
         {{"encrypt", "-o", "out.mvx", "in"}, "encrypt a=twofish m=cbc check crc o=out.mvx <in>"},
@@ -174,6 +184,15 @@ TEST(CliArguments, UsageErrors)
         {{"encrypt", "-a", "AES", "x"}, "unknown cipher", TCommand::Encrypt},
         {{"encrypt", "-m", "ecb", "x"}, "unknown mode \"ecb\"", TCommand::Encrypt},
         {{"decrypt", "--sfx", "c"}, "--sfx", TCommand::Decrypt},
+        {{"decrypt", "--sfx-target", "linux", "c"}, "--sfx-target", TCommand::Decrypt},
+        {{"encrypt", "--sfx", "--sfx-target", "macos", "x"},
+         "--sfx-target: unknown system \"macos\" (windows, linux)",
+         TCommand::Encrypt},
+        {{"encrypt", "--sfx", "--sfx-target", "Linux", "x"}, "unknown system", TCommand::Encrypt},
+        {{"encrypt", "--sfx", "--sfx-target", "", "x"},
+         "--sfx-target: the value is empty",
+         TCommand::Encrypt},
+        {{"encrypt", "--sfx", "x", "--sfx-target"}, "--sfx-target", TCommand::Encrypt},
         {{"decrypt", "--no-crc", "c"}, "--no-crc", TCommand::Decrypt},
         {{"encrypt", "--check", "--no-check", "x"},
          "--check and --no-check cannot be given",
@@ -238,6 +257,8 @@ TEST(CliArguments, EveryOptionBelongsToItsCommands)
             return "ofb";
         if (name == "--codepage")
             return "1250";
+        if (name == "--sfx-target")
+            return "linux";
         return "value";
     };
     for (const TCommandSpec& command : CommandSpecs()) {
@@ -312,24 +333,31 @@ TEST(OutputName, TheWindowsRule)
         const char* input;
         const char* mvx;
         const char* exe;
+        const char* run;
     } cases[] = {
-        {"report.txt", "report.mvx", "report.exe"},
-        {"/home/u/docs/report.txt", "/home/u/docs/report.mvx", "/home/u/docs/report.exe"},
-        {"archive.tar.gz", "archive.tar.mvx", "archive.tar.exe"},
-        {"noext", "noext.mvx", "noext.exe"},
-        {"dir.d/noext", "dir.d/noext.mvx", "dir.d/noext.exe"},
-        {"./file", "./file.mvx", "./file.exe"},
-        {".bashrc", ".bashrc.mvx", ".bashrc.exe"},
-        {"/home/u/.profile", "/home/u/.profile.mvx", "/home/u/.profile.exe"},
-        {".config.old", ".config.mvx", ".config.exe"},
-        {"a/b.", "a/b.mvx", "a/b.exe"},
-        {"x.mvx", "x.mvx", "x.exe"},
+        {"report.txt", "report.mvx", "report.exe", "report.run"},
+        {"/home/u/docs/report.txt", "/home/u/docs/report.mvx", "/home/u/docs/report.exe",
+         "/home/u/docs/report.run"},
+        {"archive.tar.gz", "archive.tar.mvx", "archive.tar.exe", "archive.tar.run"},
+        {"noext", "noext.mvx", "noext.exe", "noext.run"},
+        {"dir.d/noext", "dir.d/noext.mvx", "dir.d/noext.exe", "dir.d/noext.run"},
+        {"./file", "./file.mvx", "./file.exe", "./file.run"},
+        {".bashrc", ".bashrc.mvx", ".bashrc.exe", ".bashrc.run"},
+        {"/home/u/.profile", "/home/u/.profile.mvx", "/home/u/.profile.exe",
+         "/home/u/.profile.run"},
+        {".config.old", ".config.mvx", ".config.exe", ".config.run"},
+        {"a/b.", "a/b.mvx", "a/b.exe", "a/b.run"},
+        {"x.mvx", "x.mvx", "x.exe", "x.run"},
+        {"x.run", "x.mvx", "x.exe", "x.run"},
     };
+    using engine::TSfxTarget;
     for (const auto& c : cases) {
-        EXPECT_EQ(DefaultOutput(c.input, false).string(), c.mvx) << c.input;
-        EXPECT_EQ(DefaultOutput(c.input, true).string(), c.exe) << c.input;
-        EXPECT_EQ(DefaultOutput(c.input, false).string(),
-                  app::ChangeFileExtension(c.input, app::OutputExtension(false)));
+        for (const TSfxTarget target : {TSfxTarget::Windows, TSfxTarget::Linux})
+            EXPECT_EQ(DefaultOutput(c.input, false, target).string(), c.mvx) << c.input;
+        EXPECT_EQ(DefaultOutput(c.input, true, TSfxTarget::Windows).string(), c.exe) << c.input;
+        EXPECT_EQ(DefaultOutput(c.input, true, TSfxTarget::Linux).string(), c.run) << c.input;
+        EXPECT_EQ(DefaultOutput(c.input, true, TSfxTarget::Linux).string(),
+                  app::ChangeFileExtension(c.input, app::OutputExtension(true, TSfxTarget::Linux)));
     }
 }
 

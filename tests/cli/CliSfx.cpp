@@ -24,18 +24,35 @@ TRunResult RunProgram(std::vector<std::string> words, const fs::path& cwd)
     return RunProcess(std::move(words), cwd, options);
 }
 
+// A program directory of its own: a copy of morvane-cli beside a stand-in Windows module (any
+// bytes: it is copied, never run here) and the built Linux module, which runs.
 class CliSfx : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         fs::create_directory(dir / "run");
+        fs::create_directory(programDir());
+        fs::copy_file(MORVANE_CLI_PROGRAM, programDir() / "morvane-cli");
+        windowsModule = PseudoRandomBytes(30000, 21);
+        WriteBytes(programDir() / "extractor-win64.dat", windowsModule);
+        fs::copy_file(fs::path(MORVANE_CLI_PROGRAM).parent_path() / "extractor.dat",
+                      programDir() / "extractor.dat");
         WriteFile(dir / "pw", "sfx password\n");
         const std::vector<uint8_t> bytes = PseudoRandomBytes(70000, 11);
         plain.assign(bytes.begin(), bytes.end());
         for (size_t at = 0; at + 512 <= plain.size(); at += 1024)
             std::fill(plain.begin() + at, plain.begin() + at + 512, 'z');
         WriteFile(dir / "report.txt", plain);
+    }
+
+    fs::path programDir() const { return dir / "program"; }
+
+    // morvane-cli of the program directory, in the temporary directory, without a terminal.
+    TRunResult Cli(std::vector<std::string> args)
+    {
+        args.insert(args.begin(), (programDir() / "morvane-cli").string());
+        return RunProcess(std::move(args), dir.Path());
     }
 
     TRunResult Restore(const std::string& exe, std::vector<std::string> args = {})
@@ -46,6 +63,7 @@ protected:
 
     TTempDir dir;
     std::string plain;
+    std::vector<uint8_t> windowsModule;
 };
 
 TEST_F(CliSfx, ParsesOnlyForEncrypt)
@@ -60,40 +78,72 @@ TEST_F(CliSfx, ParsesOnlyForEncrypt)
     EXPECT_NE(cli::HelpText(cli::TCommand::Encrypt).find("  --sfx "), std::string::npos);
 }
 
-TEST_F(CliSfx, WritesAnExecutableNamedExeThatRestoresItself)
+// The system chosen decides the module at the head and the name: ".exe" with the Windows module
+// by default, ".run" with the Linux one, which restores its file when run here. Either kind is a
+// self-decrypting file to info and decrypt.
+TEST_F(CliSfx, TheTargetChoosesTheModuleAndTheName)
 {
-    for (const bool compress : {false, true}) {
-        std::vector<std::string> args = {"encrypt",  "-a",        "aes",   "-m",
-                                         "ofb",      "--crc",     "--sfx", "--password-file",
-                                         dir / "pw", "report.txt"};
-        if (compress)
-            args.insert(args.begin() + 1, "--compress");
-        fs::remove(dir / "report.exe");
-        const TRunResult built = RunCli(args, dir.Path().string());
-        ASSERT_EQ(built.status, 0) << built.err;
-        EXPECT_EQ(built.out, "Encryption OK >> report.txt\n");
-        struct stat st
-        {
-        };
-        ASSERT_EQ(stat((dir / "report.exe").c_str(), &st), 0);
-        EXPECT_NE(st.st_mode & S_IXUSR, 0u);
+    const std::vector<uint8_t> linuxModule = ReadBytes(programDir() / "extractor.dat");
+    const struct
+    {
+        std::vector<std::string> words; // what chooses the system
+        const char* output;
+        const std::vector<uint8_t>* module;
+        bool runsHere;
+    } targets[] = {
+        {{}, "report.exe", &windowsModule, false},
+        {{"--sfx-target", "windows"}, "report.exe", &windowsModule, false},
+        {{"--sfx-target=linux"}, "report.run", &linuxModule, true},
+    };
+    for (const auto& t : targets) {
+        for (const bool compress : {false, true}) {
+            SCOPED_TRACE(std::string(t.output) + (t.words.empty() ? " by default" : "") +
+                         (compress ? ", compressed" : ""));
+            std::vector<std::string> args = {"encrypt",  "-a",        "aes",   "-m",
+                                             "ofb",      "--crc",     "--sfx", "--password-file",
+                                             dir / "pw", "report.txt"};
+            args.insert(args.begin() + 1, t.words.begin(), t.words.end());
+            if (compress)
+                args.insert(args.begin() + 1, "--compress");
+            fs::remove(dir / "report.exe");
+            fs::remove(dir / "report.run");
+            const TRunResult built = Cli(args);
+            ASSERT_EQ(built.status, 0) << built.err;
+            EXPECT_EQ(built.out, "Encryption OK >> report.txt\n");
+            const fs::path output = dir / t.output;
+            struct stat st
+            {
+            };
+            ASSERT_EQ(stat(output.c_str(), &st), 0);
+            EXPECT_NE(st.st_mode & S_IXUSR, 0u);
+            EXPECT_FALSE(Exists(dir / (t.runsHere ? "report.exe" : "report.run")));
+            const std::vector<uint8_t> written = ReadBytes(output);
+            ASSERT_GT(written.size(), t.module->size());
+            EXPECT_TRUE(std::equal(t.module->begin(), t.module->end(), written.begin()));
 
-        // Beside the module's bytes and before the trailer lies a container of the kind asked.
-        const TRunResult info = RunCli({"info", dir / "report.exe"}, dir.Path().string());
-        EXPECT_EQ(info.status, 0) << info.err;
-        EXPECT_EQ(info.out.rfind("self-decrypting: yes", 0), 0u) << info.out;
-        EXPECT_NE(info.out.find(compress ? "compressed:      yes" : "compressed:      no"),
-                  std::string::npos)
-            << info.out;
-        fs::remove(dir / "run/report.txt");
-        const TRunResult restored = Restore(dir / "report.exe");
-        ASSERT_EQ(restored.status, 0) << restored.out;
-        EXPECT_EQ(ReadFile(dir / "run/report.txt"), plain);
-        const std::string exe = dir / "report.exe";
-        const TRunResult shown = Restore(exe, {"--info"});
-        EXPECT_NE(shown.out.find(compress ? "compressed:      yes" : "compressed:      no"),
-                  std::string::npos)
-            << shown.out;
+            // Beside the module's bytes and before the trailer lies a container of the kind asked.
+            const TRunResult info = Cli({"info", output});
+            EXPECT_EQ(info.status, 0) << info.err;
+            EXPECT_EQ(info.out.rfind("self-decrypting: yes", 0), 0u) << info.out;
+            EXPECT_NE(info.out.find(compress ? "compressed:      yes" : "compressed:      no"),
+                      std::string::npos)
+                << info.out;
+            fs::remove(dir / "run/report.txt");
+            const TRunResult decrypted =
+                Cli({"decrypt", "-d", "run", "--password-file", dir / "pw", t.output});
+            ASSERT_EQ(decrypted.status, 0) << decrypted.err;
+            EXPECT_EQ(ReadFile(dir / "run/report.txt"), plain);
+            if (!t.runsHere)
+                continue;
+            fs::remove(dir / "run/report.txt");
+            const TRunResult restored = Restore(output);
+            ASSERT_EQ(restored.status, 0) << restored.out;
+            EXPECT_EQ(ReadFile(dir / "run/report.txt"), plain);
+            const TRunResult shown = Restore(output, {"--info"});
+            EXPECT_NE(shown.out.find(compress ? "compressed:      yes" : "compressed:      no"),
+                      std::string::npos)
+                << shown.out;
+        }
     }
 }
 
@@ -107,10 +157,10 @@ TEST_F(CliSfx, DecryptRestoresASelfDecryptingFile)
                                          dir / "pw", "report.txt"};
         if (compress)
             args.insert(args.begin() + 1, "--compress");
-        ASSERT_EQ(RunCli(args, dir.Path()).status, 0);
+        ASSERT_EQ(Cli(args).status, 0);
         fs::remove(dir / "run/report.txt");
-        const TRunResult d = RunCli(
-            {"decrypt", "-d", "run", "--password-file", dir / "pw", "report.exe"}, dir.Path());
+        const TRunResult d =
+            Cli({"decrypt", "-d", "run", "--password-file", dir / "pw", "report.exe"});
         ASSERT_EQ(d.status, 0) << d.err;
         EXPECT_EQ(d.out, "Decryption OK >> report.exe\n");
         EXPECT_EQ(ReadFile(dir / "run/report.txt"), plain);
@@ -134,9 +184,7 @@ TEST_F(CliSfx, DecryptRestoresASelfDecryptingFile)
 // A cut self-decrypting file: its trailer leads nowhere, so it holds no container.
 TEST_F(CliSfx, ACutSelfDecryptingFileIsNoContainer)
 {
-    ASSERT_EQ(RunCli({"encrypt", "--sfx", "--password-file", dir / "pw", "report.txt"}, dir.Path())
-                  .status,
-              0);
+    ASSERT_EQ(Cli({"encrypt", "--sfx", "--password-file", dir / "pw", "report.txt"}).status, 0);
     std::string bytes = ReadFile(dir / "report.exe");
     const std::string trailer = bytes.substr(bytes.size() - 16);
     WriteFile(dir / "cut.exe", bytes.substr(0, bytes.size() - 1000) + trailer);
@@ -149,22 +197,47 @@ TEST_F(CliSfx, ACutSelfDecryptingFileIsNoContainer)
     EXPECT_FALSE(Exists(dir / "run/report.txt"));
 }
 
-// The mended fault, from the terminal: without the module beside the program nothing is asked
-// and an existing file of the output's name is left as it was.
+// The mended fault, from the terminal: without the chosen system's module beside the program
+// (the other system's does not stand in) nothing is asked, the missing file is named and an
+// existing file of the output's name is left as it was.
 TEST_F(CliSfx, WithoutTheModuleAnExistingOutputIsKept)
 {
     const fs::path program = dir.Path() / "bare" / "morvane-cli";
     fs::create_directory(program.parent_path());
     fs::copy_file(MORVANE_CLI_PROGRAM, program);
-    WriteFile(dir / "report.exe", "keep");
-    const TRunResult run = RunProgram(
-        {program.string(), "encrypt", "--sfx", "-f", "--password-file", dir / "pw", "report.txt"},
-        dir.Path().string());
-    EXPECT_EQ(run.status, 1);
-    const std::string& err = run.out;
-    EXPECT_NE(err.find("Unable to find SFX module. Please reinstall Morvane!"), std::string::npos)
-        << err;
-    EXPECT_EQ(ReadFile(dir / "report.exe"), "keep");
+    const struct
+    {
+        const char* target;
+        const char* missing;
+        const char* present; // nullptr: no module at all
+        const char* output;
+    } cases[] = {
+        {"windows", "extractor-win64.dat", nullptr, "report.exe"},
+        {"windows", "extractor-win64.dat", "extractor.dat", "report.exe"},
+        {"linux", "extractor.dat", "extractor-win64.dat", "report.run"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.target) +
+                     (c.present ? " beside " + std::string(c.present) : ""));
+        for (const char* module : {"extractor.dat", "extractor-win64.dat"})
+            fs::remove(program.parent_path() / module);
+        if (c.present)
+            WriteFile(program.parent_path() / c.present, "a module");
+        WriteFile(dir / c.output, "keep");
+        // No terminal: a question or a password asked would end the call otherwise.
+        const TRunResult run = RunProgram(
+            {program.string(), "encrypt", "--sfx", "--sfx-target", c.target, "report.txt"},
+            dir.Path().string());
+        EXPECT_EQ(run.status, 1);
+        const std::string& err = run.out;
+        // The terminal's form of the message: its lines joined into one.
+        EXPECT_NE(err.find("Unable to find SFX module. Please reinstall Morvane! " +
+                           (program.parent_path() / c.missing).string()),
+                  std::string::npos)
+            << err;
+        EXPECT_EQ(err.find("password"), std::string::npos) << err;
+        EXPECT_EQ(ReadFile(dir / c.output), "keep");
+    }
 }
 
 } // namespace

@@ -75,6 +75,8 @@ TEST_F(JobPlan, EachInputBesideItselfByTheWindowsRule)
     TCliArguments sfx = Encrypt({"one.txt"});
     sfx.selfExtract = true;
     EXPECT_EQ(Pairs(PlanEncryption(sfx)), std::vector<std::string>{"one.txt -> one.exe"});
+    sfx.sfxTarget = engine::TSfxTarget::Linux;
+    EXPECT_EQ(Pairs(PlanEncryption(sfx)), std::vector<std::string>{"one.txt -> one.run"});
     TCliArguments named = Encrypt({"one.txt"});
     named.output = "elsewhere.bin";
     EXPECT_EQ(Pairs(PlanEncryption(named)), std::vector<std::string>{"one.txt -> elsewhere.bin"});
@@ -88,6 +90,10 @@ TEST_F(JobPlan, EachInputBesideItselfByTheWindowsRule)
     TCliArguments oldSfx = Encrypt({"one.txt", "out.exe"});
     oldSfx.selfExtract = true;
     EXPECT_NE(PlanEncryption(oldSfx).usage, "");
+    TCliArguments oldRun = Encrypt({"one.txt", "out.run"});
+    oldRun.selfExtract = true;
+    oldRun.sfxTarget = engine::TSfxTarget::Linux;
+    EXPECT_NE(PlanEncryption(oldRun).usage, "");
 }
 
 TEST_F(JobPlan, DirectoryOption)
@@ -214,7 +220,9 @@ TEST_F(JobPlan, DecryptionNamesTheStoredFileAndFindsSelfDecryptingContainers)
     // A self-decrypting file: its container lies between the module and the trailer.
     WriteFile("src/inside.txt", "plain");
     test::TRecordingHost host;
-    ASSERT_EQ(engine::EncryptToSelfExtractor(host, {}, "src/inside.txt", "self.exe",
+    engine::TJobOptions linuxTarget; // the module the build always makes
+    linuxTarget.SfxTarget = engine::TSfxTarget::Linux;
+    ASSERT_EQ(engine::EncryptToSelfExtractor(host, linuxTarget, "src/inside.txt", "self.exe",
                                              fs::path(MORVANE_CLI_PROGRAM).parent_path())
                   .Outcome,
               engine::TJobOutcome::Finished);

@@ -158,6 +158,8 @@ TEST_F(ManualPages, CompletionOffersTheTable)
               std::set<std::string>(std::begin(AlgorithmNames), std::end(AlgorithmNames)));
     EXPECT_EQ(Complete({"encrypt", "--mode", ""}, home.Path()),
               std::set<std::string>(std::begin(ModeNames), std::end(ModeNames)));
+    EXPECT_EQ(Complete({"encrypt", "--sfx", "--sfx-target", ""}, home.Path()),
+              std::set<std::string>(std::begin(SfxTargetNames), std::end(SfxTargetNames)));
     commands.erase("-h");
     commands.erase("--help");
     commands.erase("--version");

@@ -240,7 +240,8 @@ TEST_F(JobSafetyTest, AFifoOrDeviceInputIsRefusedAtOnce)
                   TJobOutcome::InputUnopenable);
     }
     // Nor may a FIFO put in place of the self-decrypting module hold the job.
-    ASSERT_EQ(::mkfifo((dir / engine::SfxModuleName).c_str(), 0600), 0);
+    options.SfxTarget = engine::TSfxTarget::Linux;
+    ASSERT_EQ(::mkfifo((dir / engine::SfxModuleName(options.SfxTarget)).c_str(), 0600), 0);
     host = {};
     EXPECT_EQ(
         engine::EncryptToSelfExtractor(host, options, input, dir / "out.exe", dir.Path()).Outcome,

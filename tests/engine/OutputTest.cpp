@@ -59,7 +59,8 @@ protected:
         CurrentHeader.Clear();
         fs::create_directory(root / "prog");
         fs::create_directory(root / "out");
-        WriteBytes(root / "prog" / SfxModuleName, test::PseudoRandomBytes(ModuleSize, 5));
+        WriteBytes(root / "prog" / SfxModuleName(TJobOptions{}.SfxTarget),
+                   test::PseudoRandomBytes(ModuleSize, 5));
         host.PasswordText = "test of the output";
     }
 

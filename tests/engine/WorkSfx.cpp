@@ -87,8 +87,8 @@ TEST(SfxTrailer, LocatesTheContainerOnlyWhenItFitsTheFile)
 
 // ---- The jobs ----------------------------------------------------------------------------------
 
-// A program directory holding a stand-in module (not a program: it only gives the layout), the
-// input beside it and an output directory for restoring.
+// A program directory holding a stand-in module for the default target, Windows (not a program:
+// it only gives the layout), the input beside it and an output directory for restoring.
 class SfxJobTest : public ::testing::Test
 {
 protected:
@@ -98,7 +98,7 @@ protected:
         fs::create_directory(programDir());
         fs::create_directory(workDir());
         module = test::PseudoRandomBytes(StandInModuleSize, 77);
-        WriteBytes(programDir() / SfxModuleName, module);
+        WriteBytes(programDir() / SfxModuleName(options.SfxTarget), module);
     }
 
     fs::path programDir() const { return dir / "program"; }
@@ -318,27 +318,41 @@ TEST_F(SfxJobTest, MissingOrUnusableModuleLeavesAnExistingOutputUntouched)
     options.IncludeCRC = true;
     const fs::path exe = workDir() / "report.exe";
     const std::vector<uint8_t> precious = {'k', 'e', 'e', 'p'};
+    // Each target's own module is the one looked for: the other target's, present and sound,
+    // does not stand in for it.
     for (const TModuleCase& c : all) {
-        for (bool compressed : {false, true}) {
-            fs::remove_all(programDir() / SfxModuleName);
-            WriteBytes(programDir() / SfxModuleName, module);
-            c.spoil(programDir() / SfxModuleName);
-            WriteBytes(exe, precious);
-            TRecordingHost fresh;
-            host = fresh;
-            host.Answers = {TAnswer::Yes};
-            const TJobResult result = Build(compressed, exe);
-            EXPECT_EQ(result.Outcome, TJobOutcome::Unsupported) << c.name;
-            ASSERT_EQ(host.Messages.size(), 1u) << c.name;
-            EXPECT_EQ(host.Messages[0].Kind, TMessageKind::Error);
-            EXPECT_EQ(host.Messages[0].Text,
-                      "Unable to find SFX module. Please reinstall Morvane!");
-            EXPECT_TRUE(host.Questions.empty()) << c.name;
-            EXPECT_TRUE(host.WaitWindows.empty()) << c.name << ": CRC-32 pass ran";
-            // No display was begun: the message box is all that happened.
-            EXPECT_EQ(host.Events, (std::vector<std::string>{"Message:" + host.Messages[0].Text}))
-                << c.name;
-            EXPECT_EQ(ReadBytes(exe), precious) << c.name;
+        for (const TSfxTarget target : {TSfxTarget::Windows, TSfxTarget::Linux}) {
+            const TSfxTarget other =
+                target == TSfxTarget::Windows ? TSfxTarget::Linux : TSfxTarget::Windows;
+            const fs::path chosen = programDir() / SfxModuleName(target);
+            for (bool compressed : {false, true}) {
+                SCOPED_TRACE(std::string(c.name) + ", " + SfxModuleName(target) +
+                             (compressed ? ", compressed" : ""));
+                options.SfxTarget = target;
+                fs::remove_all(chosen);
+                fs::remove_all(programDir() / SfxModuleName(other));
+                WriteBytes(chosen, module);
+                WriteBytes(programDir() / SfxModuleName(other), module);
+                c.spoil(chosen);
+                WriteBytes(exe, precious);
+                TRecordingHost fresh;
+                host = fresh;
+                host.Answers = {TAnswer::Yes};
+                const TJobResult result = Build(compressed, exe);
+                EXPECT_EQ(result.Outcome, TJobOutcome::Unsupported);
+                ASSERT_EQ(host.Messages.size(), 1u);
+                EXPECT_EQ(host.Messages[0].Kind, TMessageKind::Error);
+                // The fixed text, then the file that is missing.
+                EXPECT_EQ(host.Messages[0].Text,
+                          "Unable to find SFX module. Please reinstall Morvane!\n" +
+                              chosen.string());
+                EXPECT_TRUE(host.Questions.empty());
+                EXPECT_TRUE(host.WaitWindows.empty()) << "CRC-32 pass ran";
+                // No display was begun: the message box is all that happened.
+                EXPECT_EQ(host.Events,
+                          (std::vector<std::string>{"Message:" + host.Messages[0].Text}));
+                EXPECT_EQ(ReadBytes(exe), precious);
+            }
         }
     }
     // Nothing but the input and the untouched file: no temporary output was left either.
@@ -351,9 +365,52 @@ TEST_F(SfxJobTest, MissingOrUnusableModuleLeavesAnExistingOutputUntouched)
 
 TEST_F(SfxJobTest, ModuleLookupIsBesideTheProgram)
 {
-    EXPECT_EQ(SfxModulePath("/opt/morvane"), fs::path("/opt/morvane/extractor.dat"));
+    EXPECT_EQ(SfxModulePath(TSfxTarget::Windows, "/opt/morvane"),
+              fs::path("/opt/morvane/extractor-win64.dat"));
+    EXPECT_EQ(SfxModulePath(TSfxTarget::Linux, "/opt/morvane"),
+              fs::path("/opt/morvane/extractor.dat"));
     // The test program's own directory when none is given.
-    EXPECT_EQ(SfxModulePath(), fs::read_symlink("/proc/self/exe").parent_path() / "extractor.dat");
+    const fs::path own = fs::read_symlink("/proc/self/exe").parent_path();
+    EXPECT_EQ(SfxModulePath(TSfxTarget::Linux), own / "extractor.dat");
+    EXPECT_EQ(SfxModulePath(TSfxTarget::Windows), own / "extractor-win64.dat");
+    // The jobs' default: the self-decrypting files were always made for Windows users.
+    EXPECT_EQ(TJobOptions{}.SfxTarget, TSfxTarget::Windows);
+}
+
+// Each target puts its own module before the container, plain and compressed, and the two
+// outputs differ only there: the same container and trailer follow, found through the trailer.
+TEST_F(SfxJobTest, TheTargetChoosesTheModuleAtTheHead)
+{
+    // Two modules of different sizes and contents, so neither can pass for the other.
+    const std::vector<uint8_t> windowsModule = test::PseudoRandomBytes(StandInModuleSize, 11);
+    const std::vector<uint8_t> linuxModule = test::PseudoRandomBytes(StandInModuleSize + 4097, 12);
+    WriteBytes(programDir() / "extractor-win64.dat", windowsModule);
+    WriteBytes(programDir() / "extractor.dat", linuxModule);
+    MakeInput(70000);
+    options.IncludePass = true;
+    options.IncludeCRC = true;
+    const struct
+    {
+        TSfxTarget target;
+        const std::vector<uint8_t>* module;
+    } targets[] = {{TSfxTarget::Windows, &windowsModule}, {TSfxTarget::Linux, &linuxModule}};
+    for (bool compressed : {false, true}) {
+        for (const auto& t : targets) {
+            SCOPED_TRACE(std::string(SfxModuleName(t.target)) + (compressed ? ", compressed" : ""));
+            options.SfxTarget = t.target;
+            const fs::path exe = workDir() / "report.out";
+            fs::remove(exe);
+            ASSERT_EQ(Build(compressed, exe).Outcome, TJobOutcome::Finished) << host.AllMessages();
+            const auto written = ReadBytes(exe);
+            ASSERT_GT(written.size(), t.module->size() + 296 + 16);
+            EXPECT_EQ(Slice(written, 0, t.module->size()), *t.module);
+            const TSfxLocation location = LocateSfxContainer(exe);
+            ASSERT_EQ(location.Fault, TSfxFault::None);
+            EXPECT_EQ(location.Range.Begin, static_cast<int64_t>(t.module->size()));
+            EXPECT_EQ(ReadContainerHeader(exe, location.Range.Begin)->IsCompressed, compressed);
+            EXPECT_EQ(Restore(exe), plain);
+        }
+    }
 }
 
 TEST_F(SfxJobTest, StopDeletesTheWholeOutputModuleBytesIncluded)

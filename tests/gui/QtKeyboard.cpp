@@ -2,7 +2,9 @@
 // focused button, Escape in the dialogs, Alt shortcuts per page and language, the focus after a
 // container arrives and after a refused Start, a mark on whatever has the focus, typed paths, and
 // drops of several files or of a folder.
+#include "app/JobTable.h"
 #include "tests/gui/support/GuiFixture.h"
+#include "tests/support/TempDir.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -284,6 +286,66 @@ TEST_F(QtKeyboard, TypedPathsAreTheJobsPaths)
     ASSERT_EQ(given.size(), 2u);
     EXPECT_EQ(given[1],
               (std::pair<std::string, std::string>{"/data/plain.txt", "/data/plain.mvx"}));
+}
+
+// The self-decrypting file's system from the keyboard alone: Tab from the box reaches the list,
+// which is out of reach until the box is checked; the choice names the output, puts that
+// system's module before the container, and is there again in the next run.
+TEST_F(QtKeyboard, TheSelfDecryptingSystemFromTheKeyboardIsSavedAndUsed)
+{
+    const std::string windowsModule(20000, 'W'), linuxModule(30000, 'L');
+    WriteText(programDir / "extractor-win64.dat", windowsModule);
+    WriteText(programDir / "extractor.dat", linuxModule);
+    WriteText(programDir / "Morvane.ini", ""); // a portable copy: the settings are saved here
+    app::TMainServices services = Services(true);
+    services.Jobs = app::DefaultJobTable(programDir.Path());
+    form = std::make_unique<app::TMainForm>(*window, variabile, std::move(services));
+    form->FormCreate({});
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+
+    const fs::path plain = workDir / "report.txt";
+    WriteText(plain, "the report");
+    window->SetText("edtEncInput", plain.string());
+    window->SetText("edtEncOutput", (workDir / "report.mvx").string());
+    EXPECT_FALSE(W("edtSfxTarget")->isEnabled());
+    Alt('g');
+    EXPECT_NE(Focused(), "edtSfxTarget") << "reached while the box is unchecked";
+
+    Alt('l');
+    ASSERT_TRUE(window->Checked("chkEncSelfExtract"));
+    EXPECT_EQ(window->Text("edtEncOutput"), (workDir / "report.exe").string());
+    ASSERT_EQ(Focused(), "chkEncSelfExtract");
+    QTest::keyClick(W("chkEncSelfExtract"), Qt::Key_Tab);
+    EXPECT_EQ(Focused(), "edtSfxTarget") << "Tab goes from the box to its list";
+    Alt('g');
+    ASSERT_EQ(Focused(), "edtSfxTarget");
+    Key("edtSfxTarget", Qt::Key_Down);
+    EXPECT_EQ(window->ItemIndex("edtSfxTarget"), 1);
+    EXPECT_EQ(variabile.SfxTarget, engine::TSfxTarget::Linux);
+    const fs::path output = workDir / "report.run";
+    EXPECT_EQ(window->Text("edtEncOutput"), output.string());
+
+    Type("edtPassword", "correct horse battery");
+    answers.AcceptPassword("correct horse battery");
+    Key("edtPassword", Qt::Key_Return);
+    const std::string written = ReadFile(output);
+    ASSERT_GT(written.size(), linuxModule.size());
+    EXPECT_EQ(written.substr(0, linuxModule.size()), linuxModule);
+    EXPECT_FALSE(fs::exists(workDir / "report.exe"));
+
+    // Saved at closing, read at the next start.
+    MouseClick("btnExit");
+    EXPECT_NE(ReadFile(programDir / "Morvane.ini").find("SfxTarget=1"), std::string::npos);
+    form.reset();
+    window = std::make_unique<gui::TQtWindow>();
+    app::TVariabile next;
+    app::TMainForm again(*window, next, Services(false));
+    again.FormCreate({});
+    EXPECT_EQ(window->ItemIndex("edtSfxTarget"), 1);
+    EXPECT_EQ(next.SfxTarget, engine::TSfxTarget::Linux);
+    EXPECT_TRUE(W("edtSfxTarget")->isEnabled());
 }
 
 TEST_F(QtKeyboard, TwoDroppedFilesTakeTheFirstAndSaySo)

@@ -136,11 +136,12 @@ TEST_F(Installed, CommandLineProgramRunsARoundTripFromThere)
     EXPECT_EQ(ReadBytes(work / "out/report.txt"), plain);
 
     // A self-decrypting file takes the module beside the installed program, and restores itself.
-    const TCommandResult sfx =
-        Cli({"encrypt", "--password-file", password, "--sfx", "-q", "report.txt"}, work.Path());
+    const TCommandResult sfx = Cli({"encrypt", "--password-file", password, "--sfx", "--sfx-target",
+                                    "linux", "-q", "report.txt"},
+                                   work.Path());
     ASSERT_EQ(sfx.Status, 0) << sfx.Output;
     fs::create_directory(work / "sfx-out");
-    const TCommandResult restored = RunCommand({(work / "report.exe").string(), "--password-file",
+    const TCommandResult restored = RunCommand({(work / "report.run").string(), "--password-file",
                                                 password, "-q", "-d", (work / "sfx-out").string()});
     ASSERT_EQ(restored.Status, 0) << restored.Output;
     EXPECT_EQ(ReadBytes(work / "sfx-out/report.txt"), plain);

@@ -128,9 +128,10 @@ TEST_F(Programs, TheSelfDecryptingModuleKeepsItsMemoryOutOfCoreDumps)
     WriteText(work / "a.txt", "a few bytes");
     for (const char* name : {"pw", "a.txt"})
         ::chmod((work / name).c_str(), 0644);
-    const TCommandResult made = RunCommand({Program("morvane-cli").string(), "encrypt", "--sfx",
-                                            "--password-file", (work / "pw").string(), "-o",
-                                            (work / "a.exe").string(), (work / "a.txt").string()});
+    const TCommandResult made =
+        RunCommand({Program("morvane-cli").string(), "encrypt", "--sfx", "--sfx-target", "linux",
+                    "--password-file", (work / "pw").string(), "-o", (work / "a.exe").string(),
+                    (work / "a.txt").string()});
     ASSERT_EQ(made.Status, 0) << made.Output;
     ::chmod((work / "a.exe").c_str(), 0755);
     fs::create_directory(work / "out");

@@ -63,6 +63,7 @@ protected:
             std::fill(plain.begin() + at, plain.begin() + at + 1024, 'a' + at % 26);
         WriteBytes(input, plain);
         engine::TJobOptions options;
+        options.SfxTarget = engine::TSfxTarget::Linux;
         options.AlgorithmIndex = b.algorithm;
         options.CipherModeIndex = b.mode;
         options.IncludePass = b.pass;
@@ -392,7 +393,11 @@ TEST_F(ExtractorTest, StoredNameOfItsOwnFileIsRefusedNotOverwritten)
 TEST_F(ExtractorTest, WithoutTerminalOrPasswordFileItSaysHowToRunIt)
 {
     Build({});
-    const TProcessResult run = Run({});
+    // Without a desktop too, whatever the session running the tests has (tests/sfx/DesktopHost.cpp
+    // covers a desktop).
+    test::TProcessOptions options;
+    options.environment = {"DISPLAY=", "WAYLAND_DISPLAY="};
+    const TProcessResult run = RunProcess({exe().string()}, runDir(), options);
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("no terminal"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("--password-file FILE"), std::string::npos) << run.err;
