@@ -178,7 +178,7 @@ int RunJob(int argc, const char* const* argv, bool ownConsole)
             ? FindDesktop()
             : TDesktop{};
     if (desktop.Tool == TDesktopTool::Terminal)
-        return RunInOwnTerminal(desktop.Program, SelfPath(), argc, argv);
+        return RunInOwnTerminal(desktop.Program, platform::OwnProgramFile(), argc, argv);
     TDesktopHost host({programName, arguments.quiet, arguments.force, arguments.passwordFile},
                       desktop);
 

@@ -129,8 +129,9 @@ protected:
     {
         TProcessResult result = RunProcess(Words(std::move(args)), runDir());
         EXPECT_FALSE(result.hung) << "the module hung";
-        if (!result.out.empty())
+        if (!result.out.empty()) {
             EXPECT_NE(result.out.find("\r\n"), std::string::npos) << result.out;
+        }
         for (std::string* text : {&result.out, &result.err})
             text->erase(std::remove(text->begin(), text->end(), '\r'), text->end());
         return result;
