@@ -185,17 +185,31 @@ TEST_F(WindowsExtractorTest, IsAWindowsConsoleProgramThatNeedsOnlyTheSystemsOwnL
     EXPECT_EQ(dlls, (std::vector<std::string>{"kernel32.dll", "msvcrt.dll"}));
 }
 
-// Every cipher and mode, plain and compressed: restored byte for byte in a fresh folder.
-TEST_F(WindowsExtractorTest, RestoresEveryCipherAndModePlainAndCompressed)
+// Every cipher and mode, plain and compressed, made by morvane-cli encrypt --sfx (whose target
+// is Windows unless told otherwise): restored byte for byte in a fresh folder.
+TEST_F(WindowsExtractorTest, RestoresEveryCipherAndModePlainAndCompressedMadeByTheCli)
 {
-    for (uint8_t algorithm = 0; algorithm < 6; ++algorithm) {
-        for (uint8_t mode = 0; mode < 4; ++mode) {
+    const fs::path input = buildDir() / "report.txt";
+    for (const char* algorithm : {"twofish", "aes", "rc2", "gost", "cast128", "blowfish"}) {
+        for (const char* mode : {"cbc", "cfb8", "cfb", "ofb"}) {
             for (const bool compressed : {false, true}) {
-                SCOPED_TRACE("cipher " + std::to_string(algorithm) + " mode " +
-                             std::to_string(mode) + (compressed ? " compressed" : " plain"));
+                SCOPED_TRACE(std::string(algorithm) + " " + mode +
+                             (compressed ? " compressed" : " plain"));
                 fs::remove_all(runDir());
                 fs::create_directory(runDir());
-                Build(algorithm, mode, compressed, compressed ? 70000 : 40000);
+                plain = test::PseudoRandomBytes(compressed ? 70000 : 40000, plain.size() + 1);
+                for (size_t at = 0; at + 1024 <= plain.size(); at += 2048)
+                    std::fill(plain.begin() + at, plain.begin() + at + 1024, 'a' + at % 26);
+                WriteBytes(input, plain);
+                std::vector<std::string> words = {
+                    MORVANE_CLI, "encrypt",         "--sfx",
+                    "-a",        algorithm,         "-m",
+                    mode,        "--password-file", passwordFile().string(),
+                    "-o",        exe().string(),    input.string()};
+                if (compressed)
+                    words.insert(words.begin() + 2, "--compress");
+                const TProcessResult made = RunProcess(words, dir.Path());
+                ASSERT_EQ(made.status, 0) << made.out << made.err;
                 const TProcessResult run = RunWithPassword();
                 ASSERT_EQ(run.status, 0) << run.out << run.err;
                 EXPECT_EQ(run.out.rfind("Decryption OK >> Z:\\", 0), 0u) << run.out;
