@@ -4,6 +4,7 @@
 #include "app/MainJobHost.h"
 #include "gui/WaitWindow.h"
 #include "tests/gui/support/GuiFixture.h"
+#include "tests/support/ProcessRunner.h"
 
 #include <QCoreApplication>
 #include <QDropEvent>
@@ -86,6 +87,46 @@ TEST_F(QtJobs, EncryptsAndDecryptsThroughTheWidgets)
     EXPECT_TRUE(Read(plain) == content) << "the restored file differs";
     EXPECT_TRUE(answers.Boxes.empty());
 }
+
+#ifdef MORVANE_WINDOWS_MODULE
+// A self-decrypting file for Windows, the default target, made through the widgets with the
+// real module of the build, then run as a Windows user runs it (under Wine): the file comes back.
+TEST_F(QtJobs, TheWindowMakesASelfDecryptingFileThatRestoresOnWindows)
+{
+    std::filesystem::copy_file(MORVANE_WINDOWS_MODULE, programDir / "extractor-win64.dat");
+    Create(true);
+    const std::filesystem::path plain = workDir / "raport.txt";
+    const std::string content = Bytes(100000, 7);
+    Write(plain, content);
+    answers.ChooseFile(plain.string());
+    MouseClick("btnEncInput");
+    MouseClick("chkEncSelfExtract");
+    EXPECT_EQ(window->ItemIndex("edtSfxTarget"), 0) << "Windows unless chosen otherwise";
+    const std::filesystem::path exe = workDir / "raport.exe";
+    EXPECT_EQ(window->Text("edtEncOutput"), exe.string());
+    Type("edtPassword", "parola cea lunga de test");
+    answers.AcceptPassword("parola cea lunga de test");
+    MouseClick("btnStart");
+    ASSERT_EQ(LastJobLine(), "Encryption OK >> " + plain.string());
+
+    const std::string module = Read(MORVANE_WINDOWS_MODULE);
+    const std::string made = Read(exe);
+    ASSERT_GT(made.size(), module.size());
+    EXPECT_TRUE(made.compare(0, module.size(), module) == 0) << "the Windows module at the head";
+
+    // Restored in a folder of its own by the module itself.
+    const std::filesystem::path run = workDir / "recipient";
+    std::filesystem::create_directory(run);
+    std::filesystem::copy_file(exe, run / "raport.exe");
+    Write(workDir / "password.txt", "parola cea lunga de test");
+    const TProcessResult restored =
+        RunProcess({MORVANE_WINE_TOOL, "run", MORVANE_WINE_PREFIX, "raport.exe", "--password-file",
+                    "Z:" + (workDir / "password.txt").string()},
+                   run);
+    ASSERT_EQ(restored.status, 0) << restored.out << restored.err;
+    EXPECT_TRUE(Read(run / "raport.txt") == content) << "the restored file differs";
+}
+#endif
 
 // A mistyped password onto the folder where the original still lies, from a container that
 // holds neither a check value nor a CRC-32 (the two boxes unticked): the original stays as it

@@ -96,7 +96,8 @@ app::TMainServices TGuiFixture::Services(bool realJobs)
 {
     app::TMainServices services;
     if (realJobs) {
-        services.Jobs = app::DefaultJobTable();
+        // The self-decrypting jobs take their modules from the fixture's program directory.
+        services.Jobs = app::DefaultJobTable(programDir.Path());
     } else {
         auto recorder = [this](const char* name) {
             return [this, name](engine::TJobHost&, const engine::TJobOptions&,
