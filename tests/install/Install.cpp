@@ -16,6 +16,7 @@
 #include <iterator>
 #include <sstream>
 #include <sys/stat.h>
+#include <tuple>
 
 namespace mv::test {
 namespace {
@@ -82,6 +83,9 @@ TEST_F(Installed, ProgramDirectoryLinksAndDesktopFilesAreInPlace)
     } cases[] = {
         {"lib/morvane/morvane-cli", fs::file_type::regular, true},
         {"lib/morvane/extractor.dat", fs::file_type::regular, false},
+#ifdef MORVANE_WITH_WINDOWS_MODULE
+        {"lib/morvane/extractor-win64.dat", fs::file_type::regular, false},
+#endif
         {"lib/morvane/Help/Morvane.html", fs::file_type::regular, false},
         {"lib/morvane/morvane.svg", fs::file_type::regular, false},
         {"bin/morvane-cli", fs::file_type::symlink, true},
@@ -107,6 +111,31 @@ TEST_F(Installed, ProgramDirectoryLinksAndDesktopFilesAreInPlace)
     for (const auto& entry : fs::directory_iterator(destdir.Path()))
         EXPECT_EQ(entry.path().filename(), "usr");
 }
+
+#ifdef MORVANE_WITH_WINDOWS_MODULE
+// The installed morvane-cli makes self-decrypting files for Windows by default, from the module
+// installed beside it, and for Linux when told.
+TEST_F(Installed, SelfDecryptingFilesCarryTheInstalledModuleOfTheirSystem)
+{
+    const TTempDir work;
+    WriteText(work / "note.txt", "a note for a Windows user");
+    WriteText(work / "password.txt", "a long enough password for this");
+    for (const auto& [target, name, module] : {std::tuple{"", "note.exe", "extractor-win64.dat"},
+                                               std::tuple{"linux", "note.run", "extractor.dat"}}) {
+        SCOPED_TRACE(name);
+        std::vector<std::string> words = {"encrypt", "--sfx", "--password-file", "password.txt"};
+        if (*target)
+            words.insert(words.end(), {"--sfx-target", target});
+        words.push_back("note.txt");
+        const TCommandResult made = Cli(words, work.Path());
+        ASSERT_EQ(made.Status, 0) << made.Output;
+        const std::vector<uint8_t> head = ReadBytes(usr / "lib/morvane" / module);
+        const std::vector<uint8_t> file = ReadBytes(work / name);
+        ASSERT_GT(file.size(), head.size());
+        EXPECT_TRUE(std::equal(head.begin(), head.end(), file.begin()));
+    }
+}
+#endif
 
 TEST_F(Installed, CommandLineProgramRunsARoundTripFromThere)
 {
