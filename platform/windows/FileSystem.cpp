@@ -28,10 +28,19 @@ int64_t Ticks(const LARGE_INTEGER& time)
     return time.QuadPart;
 }
 
-// Volume serial number and file index: equal for every name of one file. (The 64-bit index is
-// unique on NTFS and FAT; ReFS needs the 128-bit FileIdInfo, which Wine does not have.)
+// Volume serial number and file id: equal for every name of one file. FileIdInfo gives the
+// 128-bit id (ReFS needs all of it; on NTFS and FAT its upper half is zero), folded into 64
+// bits; where the system lacks it (before Windows 8), the 64-bit file index.
 std::optional<TFileIdentity> IdentityOfHandle(HANDLE handle)
 {
+    FILE_ID_INFO id{};
+    if (GetFileInformationByHandleEx(handle, FileIdInfo, &id, sizeof id)) {
+        uint64_t low = 0;
+        uint64_t high = 0;
+        std::memcpy(&low, id.FileId.Identifier, 8);
+        std::memcpy(&high, id.FileId.Identifier + 8, 8);
+        return TFileIdentity{id.VolumeSerialNumber, low ^ (high * 0x9E3779B97F4A7C15ull)};
+    }
     BY_HANDLE_FILE_INFORMATION info{};
     if (!GetFileInformationByHandle(handle, &info))
         return std::nullopt;
