@@ -382,15 +382,25 @@ TEST_F(WindowsExtractorTest, OnItsOwnConsoleThePasswordIsTypedWithoutEchoAndTheF
     EXPECT_EQ(ReadBytes(runDir() / "report.txt"), plain);
 }
 
-TEST_F(WindowsExtractorTest, CtrlCStopsTheJobWithStatus130AndLeavesNothing)
+// Ctrl-C stops the job, which removes what it wrote and ends with 130; a kill gives it no say,
+// and the system removes the output marked for deletion when the process is gone.
+TEST_F(WindowsExtractorTest, CtrlCOrAKillInTheMiddleLeavesNothing)
 {
     // Large enough to be stopped in the middle.
     Build(0, 0, false, 96 * 1024 * 1024);
-    test::TPtyProcess session(Words({"--password-file", WindowsPath(passwordFile())}), runDir());
-    ASSERT_TRUE(session.Expect("%")) << WithoutEscapes(session.Seen());
-    session.Signal(SIGINT);
-    EXPECT_EQ(session.Finish(), 130) << WithoutEscapes(session.Seen());
-    EXPECT_EQ(RunDirNames(), std::vector<std::string>{"report.exe"});
+    for (const auto& [signal, status] :
+         {std::pair{SIGINT, 130}, std::pair{SIGKILL, 128 + SIGKILL}}) {
+        SCOPED_TRACE(signal);
+        test::TPtyProcess session(Words({"--password-file", WindowsPath(passwordFile())}),
+                                  runDir());
+        ASSERT_TRUE(session.Expect("%")) << WithoutEscapes(session.Seen());
+        session.Signal(signal);
+        EXPECT_EQ(session.Finish(), status) << WithoutEscapes(session.Seen());
+        // Wine's server closes a killed process's files a moment after it is gone.
+        for (int wait = 0; wait < 100 && RunDirNames().size() > 1; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(RunDirNames(), std::vector<std::string>{"report.exe"});
+    }
 }
 
 } // namespace
