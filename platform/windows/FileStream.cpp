@@ -250,8 +250,11 @@ void TFileStream::Sync()
 
 void TFileStream::DropCachedPages()
 {
-    // Windows has no call that drops one file's clean pages; the read-back test of an output
-    // reads through the same cache. FlushFileBuffers (Sync) has put the bytes on the device.
+    // Windows has no call that drops one file's pages from its cache, and the way past it, a
+    // second handle with FILE_FLAG_NO_BUFFERING, cannot be had on an output marked for deletion
+    // (ReOpenFile is refused there too); taking the mark off for the test would let others open
+    // the plain bytes. The read-back test of a Windows output therefore reads through the cache,
+    // after FlushFileBuffers (Sync) has put the bytes on the device.
 }
 
 std::unique_ptr<TFileStream> OpenRegularFile(const std::filesystem::path& path, bool writable,
