@@ -107,26 +107,26 @@ inline libdeflate_result libdeflate_deflate_decompress_ex(libdeflate_decompresso
     return LIBDEFLATE_SUCCESS;
 }
 
-inline uint32_t libdeflate_crc32(uint32_t crc, const void* buffer, size_t len)
+// zlib's sums take at most 4 GiB minus one at a time.
+template <class TSum>
+uint32_t MorvaneSumInRuns(TSum sum, uint32_t value, const void* buffer, size_t len)
 {
     const auto* bytes = static_cast<const Bytef*>(buffer);
     while (len > 0) {
         const uInt run = len > 0x40000000 ? 0x40000000u : static_cast<uInt>(len);
-        crc = static_cast<uint32_t>(::crc32(crc, bytes, run));
+        value = static_cast<uint32_t>(sum(value, bytes, run));
         bytes += run;
         len -= run;
     }
-    return crc;
+    return value;
+}
+
+inline uint32_t libdeflate_crc32(uint32_t crc, const void* buffer, size_t len)
+{
+    return MorvaneSumInRuns(::crc32, crc, buffer, len);
 }
 
 inline uint32_t libdeflate_adler32(uint32_t adler, const void* buffer, size_t len)
 {
-    const auto* bytes = static_cast<const Bytef*>(buffer);
-    while (len > 0) {
-        const uInt run = len > 0x40000000 ? 0x40000000u : static_cast<uInt>(len);
-        adler = static_cast<uint32_t>(::adler32(adler, bytes, run));
-        bytes += run;
-        len -= run;
-    }
-    return adler;
+    return MorvaneSumInRuns(::adler32, adler, buffer, len);
 }

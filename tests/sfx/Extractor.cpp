@@ -57,10 +57,8 @@ protected:
     {
         engine::CurrentHeader.Clear();
         const fs::path input = buildDir() / "report.txt";
-        plain = test::PseudoRandomBytes(b.size, b.size * 7 + b.algorithm);
         // Compressible too: every other kilobyte is text.
-        for (size_t at = 0; at + 1024 <= plain.size(); at += 2048)
-            std::fill(plain.begin() + at, plain.begin() + at + 1024, 'a' + at % 26);
+        plain = test::HalfTextBytes(b.size, b.size * 7 + b.algorithm);
         WriteBytes(input, plain);
         engine::TJobOptions options;
         options.SfxTarget = engine::TSfxTarget::Linux;
@@ -96,14 +94,7 @@ protected:
         return Run(args);
     }
 
-    std::vector<std::string> RunDirNames() const
-    {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(runDir()))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> RunDirNames() const { return test::NamesIn(runDir()); }
 
     test::TTempDir dir;
     std::vector<uint8_t> plain;

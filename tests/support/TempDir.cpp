@@ -37,8 +37,13 @@ TTempDir::~TTempDir()
 
 std::vector<std::string> TTempDir::Names() const
 {
+    return NamesIn(path);
+}
+
+std::vector<std::string> NamesIn(const std::filesystem::path& directory)
+{
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(path))
+    for (const auto& entry : std::filesystem::directory_iterator(directory))
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;

@@ -26,6 +26,9 @@ private:
     std::filesystem::path path;
 };
 
+// The names in directory, sorted (hidden files included).
+std::vector<std::string> NamesIn(const std::filesystem::path& directory);
+
 void WriteBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
 // The same for text; raises when the file cannot be written.
 void WriteText(const std::filesystem::path& path, const std::string& text);

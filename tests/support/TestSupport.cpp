@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
 #include <thread>
@@ -65,6 +66,14 @@ std::vector<uint8_t> PseudoRandomBytes(size_t count, uint64_t seed)
         out[i] = static_cast<uint8_t>((x * 0x2545F4914F6CDD1Dull) >> 56);
     }
     return out;
+}
+
+std::vector<uint8_t> HalfTextBytes(size_t count, uint64_t seed)
+{
+    std::vector<uint8_t> bytes = PseudoRandomBytes(count, seed);
+    for (size_t at = 0; at + 1024 <= bytes.size(); at += 2048)
+        std::fill(bytes.begin() + at, bytes.begin() + at + 1024, 'a' + at % 26);
+    return bytes;
 }
 
 size_t ThreadsOfProcess()

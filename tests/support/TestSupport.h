@@ -21,6 +21,8 @@ std::filesystem::path DataPath(const std::string& relative);
 
 // Deterministic pseudo-random bytes (xorshift64*), so a failing case can be replayed.
 std::vector<uint8_t> PseudoRandomBytes(size_t count, uint64_t seed);
+// The same with every other kilobyte one repeated letter, so the bytes also compress.
+std::vector<uint8_t> HalfTextBytes(size_t count, uint64_t seed);
 
 // The threads of this process now (the entries of /proc/self/task).
 size_t ThreadsOfProcess();

@@ -98,9 +98,7 @@ protected:
     {
         engine::CurrentHeader.Clear();
         const fs::path input = buildDir() / name;
-        plain = test::PseudoRandomBytes(size, size * 7 + algorithm);
-        for (size_t at = 0; at + 1024 <= plain.size(); at += 2048)
-            std::fill(plain.begin() + at, plain.begin() + at + 1024, 'a' + at % 26);
+        plain = test::HalfTextBytes(size, size * 7 + algorithm);
         WriteBytes(input, plain);
         engine::TJobOptions options;
         options.AlgorithmIndex = algorithm;
@@ -144,14 +142,7 @@ protected:
         return Run(args);
     }
 
-    std::vector<std::string> RunDirNames() const
-    {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(runDir()))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> RunDirNames() const { return test::NamesIn(runDir()); }
 
     test::TTempDir dir;
     std::vector<uint8_t> plain;
@@ -197,9 +188,7 @@ TEST_F(WindowsExtractorTest, RestoresEveryCipherAndModePlainAndCompressedMadeByT
                              (compressed ? " compressed" : " plain"));
                 fs::remove_all(runDir());
                 fs::create_directory(runDir());
-                plain = test::PseudoRandomBytes(compressed ? 70000 : 40000, plain.size() + 1);
-                for (size_t at = 0; at + 1024 <= plain.size(); at += 2048)
-                    std::fill(plain.begin() + at, plain.begin() + at + 1024, 'a' + at % 26);
+                plain = test::HalfTextBytes(compressed ? 70000 : 40000, plain.size() + 1);
                 WriteBytes(input, plain);
                 std::vector<std::string> words = {
                     MORVANE_CLI, "encrypt",         "--sfx",
