@@ -73,6 +73,23 @@ protected:
                "\nShowHint=" + hint + "\nSecureWipe=" + secure + "\n";
     }
 
+    // A window of its own started beside a settings file holding text (a table's row).
+    struct TStartedFrom
+    {
+        TStartedFrom(Settings& fixture, const std::string& text)
+        {
+            WriteText(dir / "Morvane.ini", text);
+            app::TMainServices services = fixture.Services();
+            services.ProgramDirectory = dir.Path();
+            form = std::make_unique<app::TMainForm>(w, v, std::move(services));
+            form->FormCreate({});
+        }
+        TTempDir dir;
+        app::THeadlessWindow w;
+        app::TVariabile v;
+        std::unique_ptr<app::TMainForm> form;
+    };
+
     // The defaults: the password check value and the CRC-32 stored, so a wrong password is
     // found; every other option off.
     void ExpectTheDefaultOptions()
@@ -163,14 +180,9 @@ TEST_F(Settings, ValueFormsAndCaseOfNames)
         {"key in the wrong section is not read", "[Encoding]\nAlgorithm=3\n", 0, 0, false, false},
     };
     for (const auto& c : cases) {
-        TTempDir dir;
-        WriteText(dir / "Morvane.ini", c.Text);
-        app::THeadlessWindow w;
-        app::TVariabile v;
-        app::TMainServices services = Services();
-        services.ProgramDirectory = dir.Path();
-        app::TMainForm f(w, v, std::move(services));
-        f.FormCreate({});
+        TStartedFrom started(*this, c.Text);
+        auto& w = started.w;
+        auto& v = started.v;
         EXPECT_EQ(w.ItemIndex("edtAlgorithm"), c.Algorithm) << c.Name;
         EXPECT_EQ(v.AlgorithmIndex, c.Algorithm) << c.Name;
         EXPECT_EQ(w.ItemIndex("edtCipherMode"), c.Mode) << c.Name;
@@ -197,15 +209,10 @@ TEST_F(Settings, ASavedChoiceOfNoCheckValueOrCrcIsKept)
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::string(c.Pass) + "/" + c.Crc);
-        TTempDir dir;
-        WriteText(dir / "Morvane.ini", std::string("[Encoding]\nIncludePass=") + c.Pass +
-                                           "\nIncludeCRC=" + c.Crc + "\n");
-        app::THeadlessWindow w;
-        app::TVariabile v;
-        app::TMainServices services = Services();
-        services.ProgramDirectory = dir.Path();
-        app::TMainForm f(w, v, std::move(services));
-        f.FormCreate({});
+        TStartedFrom started(*this, std::string("[Encoding]\nIncludePass=") + c.Pass +
+                                        "\nIncludeCRC=" + c.Crc + "\n");
+        auto& w = started.w;
+        auto& v = started.v;
         EXPECT_EQ(w.Checked("chkIncludePass"), c.PassChecked);
         EXPECT_EQ(w.Checked("chkIncludeCRC"), c.CrcChecked);
         EXPECT_EQ(v.IncludePass, c.PassChecked);
@@ -283,19 +290,14 @@ TEST_F(Settings, TheSelfDecryptingSystemDefaultsToWindowsAndIsKept)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        TTempDir dir;
-        WriteText(dir / "Morvane.ini", c.Text);
-        app::THeadlessWindow w;
-        app::TVariabile v;
-        app::TMainServices services = Services();
-        services.ProgramDirectory = dir.Path();
-        app::TMainForm f(w, v, std::move(services));
-        f.FormCreate({});
+        TStartedFrom started(*this, c.Text);
+        auto& w = started.w;
+        auto& v = started.v;
         EXPECT_EQ(v.SfxTarget, c.Target);
         EXPECT_EQ(w.ItemIndex("edtSfxTarget"), c.Target == engine::TSfxTarget::Linux ? 1 : 0);
         EXPECT_EQ(v.JobOptions().SfxTarget, c.Target);
-        ASSERT_TRUE(app::SaveSettings(w, dir / "Morvane.ini"));
-        const std::string saved = ReadText(dir / "Morvane.ini");
+        ASSERT_TRUE(app::SaveSettings(w, started.dir / "Morvane.ini"));
+        const std::string saved = ReadText(started.dir / "Morvane.ini");
         EXPECT_NE(saved.find(std::string("\nSfxTarget=") + c.Saved + "\n"), std::string::npos)
             << saved;
     }
