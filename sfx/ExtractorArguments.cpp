@@ -11,7 +11,9 @@ std::string UsageText(const std::string& programName)
            "[--password-file FILE] [-q]\n" + indent +
            "--info\n"
            "Restores the file that is encrypted inside this program, under its stored name.\n"
-           "  -d, --directory DIR   restore into DIR (default: the current directory)\n"
+           "  -d, --directory DIR   restore into DIR (default: the current directory; on a\n"
+           "                        console window of its own, as after a double click on\n"
+           "                        Windows, the folder of this program)\n"
            "  -f, --force           replace an existing file without asking\n"
            "  --verify              read the restored file back from the disk and compare it\n"
            "                        with what was written before giving it its name\n"
