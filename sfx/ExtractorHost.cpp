@@ -50,19 +50,24 @@ void TExtractorHost::DrawLine(const std::string& line)
 {
     if (!progressShown)
         return;
-    const size_t width = platform::ConsoleWidth() - 1;
-    std::fprintf(stderr, "\r%s\033[K", line.substr(0, width).c_str());
+    // Overwritten with spaces rather than erased with an escape sequence: a Windows console
+    // shows those as text unless it was told to take them.
+    const std::string shown = line.substr(0, platform::ConsoleWidth() - 1);
+    const size_t padding = shown.size() < drawnLength ? drawnLength - shown.size() : 0;
+    std::fprintf(stderr, "\r%s%s", shown.c_str(), std::string(padding, ' ').c_str());
     std::fflush(stderr);
     lineDrawn = true;
+    drawnLength = shown.size();
 }
 
 void TExtractorHost::ClearProgressLine()
 {
     if (!lineDrawn)
         return;
-    std::fputs("\r\033[K", stderr);
+    std::fprintf(stderr, "\r%s\r", std::string(drawnLength, ' ').c_str());
     std::fflush(stderr);
     lineDrawn = false;
+    drawnLength = 0;
 }
 
 void TExtractorHost::UpdateStatus(const engine::TStatusUpdate& status)

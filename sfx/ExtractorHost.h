@@ -76,6 +76,7 @@ private:
     TSettings settings;
     bool progressShown;
     bool lineDrawn = false;
+    size_t drawnLength = 0; // of the progress line on the screen
     bool passwordSet = false;
     bool questionUnanswered = false;
     bool passwordAbandoned = false;
