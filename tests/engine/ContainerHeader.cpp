@@ -189,6 +189,36 @@ TEST(ContainerHeaderNames, StoredNameIsReducedToItsLastElement)
     EXPECT_EQ(SafeFileName("caf\xE9.txt").value_or(""), "caf\xE9.txt");
 }
 
+// What the Windows module restores a stored name as: every name Windows refuses or takes for a
+// device gets a name it takes, and every other name stays as it is.
+TEST(ContainerHeaderStoredName, WindowsGetsANameItTakes)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"report.txt", "report.txt"},
+        {"\xC8\x98"
+         "coal\xC4\x83.txt",
+         "\xC8\x98"
+         "coal\xC4\x83.txt"},
+        {"CON", "_CON"},
+        {"con.tar.gz", "_con.tar.gz"},
+        {"Aux .txt", "_Aux .txt"},
+        {"nul", "_nul"},
+        {"COM1.log", "_COM1.log"},
+        {"lpt9", "_lpt9"},
+        {"CONIN$", "_CONIN$"},
+        {"COM0", "COM0"},
+        {"COM10", "COM10"},
+        {"console.txt", "console.txt"},
+        {"a<b>c\"d|e?f*g.txt", "a_b_c_d_e_f_g.txt"},
+        {"name.", "name_"},
+        {"name. . ", "name____"},
+        {"...", "___"},
+        {".profile", ".profile"},
+    };
+    for (const auto& [stored, taken] : cases)
+        EXPECT_EQ(WindowsFileName(stored), taken) << stored;
+}
+
 TEST(ContainerHeaderCheckValue, TwoDrawsBelow65535)
 {
     std::set<uint32_t> seen;
