@@ -12,10 +12,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <libdeflate.h>
-#include <random>
 
 namespace mv::engine {
 
@@ -203,17 +201,6 @@ std::filesystem::path DirectoryOf(const std::filesystem::path& path)
     return path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
 }
 
-std::filesystem::path HiddenNameBeside(const std::filesystem::path& finalPath)
-{
-    static std::mt19937_64 generator{std::random_device{}()};
-    // A hidden name that still says what it will become; cut so it stays within NAME_MAX.
-    std::string stem = finalPath.filename().string().substr(0, 200);
-    char suffix[24];
-    std::snprintf(suffix, sizeof suffix, ".%012llx.part",
-                  static_cast<unsigned long long>(generator() & 0xFFFFFFFFFFFFull));
-    return DirectoryOf(finalPath) / ("." + stem + suffix);
-}
-
 } // namespace
 
 TOutputTarget InspectOutput(const std::filesystem::path& path, bool followLinks)
@@ -336,7 +323,7 @@ bool TJobOutput::Create(const TOutputTarget& target,
 std::unique_ptr<TFileStream> TJobOutput::CreateHidden(std::string& error)
 {
     for (int attempt = 0; attempt < 16; ++attempt) {
-        temporaryPath = HiddenNameBeside(finalPath);
+        temporaryPath = platform::HiddenNameBeside(finalPath);
         error.clear();
         auto named = platform::CreateExclusive(temporaryPath, finalPath, error);
         if (named)
@@ -522,7 +509,7 @@ void TJobOutput::NameHidden()
     if (!unnamed)
         return;
     for (int attempt = 0; attempt < 16; ++attempt) {
-        const std::filesystem::path hidden = HiddenNameBeside(finalPath);
+        const std::filesystem::path hidden = platform::HiddenNameBeside(finalPath);
         if (platform::NameUnnamed(*file, hidden)) {
             temporaryPath = hidden;
             unnamed = false;

@@ -114,6 +114,10 @@ unsigned ProcessUmask();
 // for everyone else); nothing otherwise.
 std::optional<std::filesystem::path> StagingDirectory(int64_t bytes);
 
+// A new hidden name beside finalPath for an output being written: ".NAME.xxxxxxxxxxxx.part" (a
+// random 48-bit number; NAME cut to 200 bytes). Nothing is created.
+std::filesystem::path HiddenNameBeside(const std::filesystem::path& finalPath);
+
 // Removes a name; false and the reason in error on failure.
 bool RemoveName(const std::filesystem::path& path, std::string* error = nullptr);
 

@@ -15,7 +15,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <random>
 
 namespace mv::platform {
 
@@ -364,14 +363,9 @@ std::unique_ptr<TFileStream> CreateUnnamed(const std::filesystem::path& director
                                            std::string& error)
 {
     unsupported = false;
-    static std::mt19937_64 generator{std::random_device{}()};
     DWORD reason = 0;
     for (int attempt = 0; attempt < 16; ++attempt) {
-        char suffix[24];
-        std::snprintf(suffix, sizeof suffix, ".%012llx.part",
-                      static_cast<unsigned long long>(generator() & 0xFFFFFFFFFFFFull));
-        const std::filesystem::path hidden =
-            directory / ("." + shownAs.filename().string().substr(0, 200) + suffix);
+        const std::filesystem::path hidden = directory / HiddenNameBeside(shownAs).filename();
         // Nobody else may read or write it while it is written; DELETE lets it be renamed
         // through this handle.
         HANDLE handle = CreateFileW(
