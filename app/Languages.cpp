@@ -90,6 +90,7 @@ const TRow Captions[] = {
     {{"chkEncSelfExtract"}, "  Build self-decrypt output files (exe)",
      "  Creeaza fisiere auto-decriptabile (exe)"},
     {{"Label14"}, "Program", "Program"},
+    {{"Label15"}, "Password reading", "Citirea parolei"},
     {{"Label9"}, "Select a file to decrypt, output path, enter password and press \"Decrypt !\"",
      "Selecteaza fisierul de decriptat, directorul de iesire si apasa \"Decripteaza !\""},
     {{"Label10"}, "File to decrypt", "Fisier de decriptat"},
@@ -159,15 +160,26 @@ const TRow Hints[] = {
     {{"edtCipherMode"}, "Select encryption mode. For maximal performance use cmCBC.",
      "Selectati modul de criptare dorit." + Crlf +
          "Pentru a obtine o viteza maxima de criptare folositi cmCBC."},
+    {{"Label15", "edtPasswordReading"},
+     "A container holds the password as the bytes of code page 1250 or 1252, as the system "
+     "that wrote it stored it, or as UTF-8. Every reading is tried; where the container cannot "
+     "tell the right one (no check value and no CRC-32), choose the one to use alone and "
+     "decrypt again.",
+     "Un container pastreaza parola ca octetii paginii de cod 1250 sau 1252, asa cum a scris-o "
+     "sistemul care l-a creat, sau ca UTF-8. Sunt incercate toate citirile; cand containerul nu "
+     "o poate deosebi pe cea corecta (fara valoare de control si fara CRC32), alegeti-o pe cea "
+     "de folosit si decriptati din nou."},
     {{"edtCodePage"},
      "Old containers hold file names in the code page of the system that wrote them. A password "
      "is tried in code pages 1250 and 1252 and as typed, and the name is read in the one that "
-     "opened the container; this choice reads names where the password tells nothing (plain "
-     "ASCII letters).",
+     "opened the container. Names Morvane wrote read as they were typed; others that the password "
+     "does not tell are read by their letters where only one code page makes words of them, and "
+     "by this choice otherwise.",
      "Containerele vechi pastreaza numele fisierelor in pagina de cod a sistemului care le-a "
      "scris. Parola este incercata in paginile de cod 1250 si 1252 si asa cum a fost tastata, "
-     "iar numele este citit in cea care a deschis containerul; aceasta optiune citeste numele "
-     "cand parola nu spune nimic (doar litere ASCII)."},
+     "iar numele este citit in cea care a deschis containerul. Numele scrise de Morvane se citesc "
+     "asa cum au fost tastate; celelalte, cand parola nu spune nimic, sunt citite dupa litere "
+     "daca doar o pagina de cod face cuvinte din ele, altfel dupa aceasta optiune."},
     {{"Label14", "edtSfxTarget"},
      "The system the self-decrypting file runs on: for Windows it is a program named .exe, for" +
          Crlf + "Linux one named .run. Send the .exe to a Windows user and the .run to a Linux" +
@@ -236,7 +248,7 @@ const TMnemonicRow Mnemonics[] = {
     {"Label14", 'g', 'g'},
     // Decrypt page.
     {"Label10", 'f', 'f'}, {"btnDecInput", 'b', 'h'}, {"Label11", 'u', 't'},
-    {"chkDecWipeInput", 'w', 'n'}, {"chkDecTestOutput", 'l', 'a'},
+    {"chkDecWipeInput", 'w', 'n'}, {"chkDecTestOutput", 'l', 'a'}, {"Label15", 'i', 'l'},
     // Options page.
     {"Label1", 'g', 'l'}, {"Label12", 'c', 'm'}, {"Label7", 'n', 'b'}, {"btnUpdate", 'u', 'v'},
     {"chkAssociate", 'm', 'x'}, {"chkShowHint", 'b', 'a'}, {"chk3PassWipe", '3', '3'},
@@ -277,6 +289,9 @@ void Apply(TMainWindow& window, TVariabile& variabile, uint8_t language)
     const int codePage = window.ItemIndex("edtCodePage");
     window.SetItems("edtCodePage", CodePageItems(language));
     window.SetItemIndex("edtCodePage", codePage);
+    const int reading = window.ItemIndex("edtPasswordReading");
+    window.SetItems("edtPasswordReading", PasswordReadingItems(language));
+    window.SetItemIndex("edtPasswordReading", reading);
     const int sfxTarget = window.ItemIndex("edtSfxTarget");
     window.SetItems("edtSfxTarget", SfxTargetItems(language));
     window.SetItemIndex("edtSfxTarget", sfxTarget);
@@ -368,6 +383,28 @@ void SetSalvageTexts(uint8_t language, engine::TJobTexts& texts)
     texts.LineSalvaged = "Salvat >> ";
     texts.SalvagedAs = "Ce se putea recupera a fost salvat ca: ";
     texts.SalvageReportAt = "Raportul zonelor bune si al celor inlocuite cu zero: ";
+}
+
+void SetRestoredTexts(uint8_t language, engine::TJobTexts& texts)
+{
+    const engine::TJobTexts english;
+    if (language != 1) {
+        texts.RestoredAs = english.RestoredAs;
+        texts.NameByLetters = english.NameByLetters;
+        texts.NameBySetting = english.NameBySetting;
+        texts.ReadingUsed = english.ReadingUsed +
+                            " To use one of them alone, choose it under \"Password reading\" on "
+                            "the Decrypt page and decrypt again.";
+        return;
+    }
+    texts.RestoredAs = "restaurat ca {name} in {folder}";
+    texts.NameByLetters =
+        "nume citit in pagina de cod {page} dupa litere; pagina de cod {other} da {text}";
+    texts.NameBySetting =
+        "nume citit in pagina de cod {page} dupa optiune; pagina de cod {other} da {text}";
+    texts.ReadingUsed = "Parola a fost folosita ca {reading}; poate fi citita si ca {others}. "
+                        "Pentru a folosi doar una dintre ele, alegeti-o la \"Citirea parolei\" "
+                        "pe pagina Decriptare si decriptati din nou.";
 }
 
 std::string MessageTitle(TMessageKind kind, uint8_t language)

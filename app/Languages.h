@@ -40,6 +40,9 @@ std::string DropOneFileText(uint8_t language, const std::string& taken, size_t l
 // the salvage's job line and its message.
 void SetSalvageTexts(uint8_t language, engine::TJobTexts& texts);
 
+// The texts that say what a decryption restored and how its name and password were read.
+void SetRestoredTexts(uint8_t language, engine::TJobTexts& texts);
+
 // The title of a message box of kind in the language: "Morvane", and for a warning a title that
 // says it is one, so a result that needs the user's eyes does not read as a success.
 std::string MessageTitle(TMessageKind kind, uint8_t language);

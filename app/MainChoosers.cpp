@@ -96,6 +96,11 @@ void TMainForm::edtSfxTargetChange()
     RenameEncryptOutput();
 }
 
+void TMainForm::edtPasswordReadingChange()
+{
+    variabile_.PasswordReading = PasswordReadingOfItem(window_.ItemIndex("edtPasswordReading"));
+}
+
 void TMainForm::btnDecInputClick()
 {
     if (const std::optional<std::string> chosen = window_.OpenFileDialog(DecInputFilter))

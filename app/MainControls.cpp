@@ -66,6 +66,8 @@ constexpr std::array Controls = {
     TControlSpec{"GroupBox6", K::GroupBox, PageDecrypt, nullptr, true, false},
     TControlSpec{"chkDecWipeInput", K::CheckBox, PageDecrypt, nullptr, true, false},
     TControlSpec{"chkDecTestOutput", K::CheckBox, PageDecrypt, nullptr, true, false},
+    TControlSpec{"Label15", K::Label, PageDecrypt, nullptr, true, false},
+    TControlSpec{"edtPasswordReading", K::ComboBox, PageDecrypt, nullptr, true, false},
     // Tools page.
     TControlSpec{"GroupBox3", K::GroupBox, PageTools, nullptr, true, false},
     TControlSpec{"edtTools", K::Memo, PageTools, "", true, false},
@@ -194,6 +196,31 @@ engine::TSfxTarget SfxTargetOfItem(int index)
 int ItemOfSfxTarget(engine::TSfxTarget target)
 {
     return target == engine::TSfxTarget::Linux ? 1 : 0;
+}
+
+const std::vector<std::string>& PasswordReadingItems(uint8_t language)
+{
+    static const std::vector<std::string> english = {"every reading (1250, 1252, UTF-8)",
+                                                     "code page 1250 only", "code page 1252 only",
+                                                     "UTF-8 only"};
+    static const std::vector<std::string> romanian = {"toate citirile (1250, 1252, UTF-8)",
+                                                      "doar pagina de cod 1250",
+                                                      "doar pagina de cod 1252", "doar UTF-8"};
+    return language == 1 ? romanian : english;
+}
+
+std::optional<engine::TCodePage> PasswordReadingOfItem(int index)
+{
+    switch (index) {
+    case 1:
+        return engine::TCodePage::Cp1250;
+    case 2:
+        return engine::TCodePage::Cp1252;
+    case 3:
+        return engine::TCodePage::Utf8;
+    default:
+        return std::nullopt;
+    }
 }
 
 engine::TCodePage CodePageOfItem(int index)

@@ -8,6 +8,7 @@
 #include "engine/TextCodec.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -85,6 +86,10 @@ const std::vector<std::string>& CodePageItems(uint8_t language);
 const std::vector<std::string>& SfxTargetItems(uint8_t language);
 engine::TSfxTarget SfxTargetOfItem(int index);
 int ItemOfSfxTarget(engine::TSfxTarget target);
+// Items of "Password as" on the Decrypt page in the language: every reading, then 1250, 1252 and
+// UTF-8 alone; the one reading an entry asks for (nothing: every reading).
+const std::vector<std::string>& PasswordReadingItems(uint8_t language);
+std::optional<engine::TCodePage> PasswordReadingOfItem(int index);
 // The code page of an entry of that list, and the entry of a code page.
 engine::TCodePage CodePageOfItem(int index);
 int ItemOfCodePage(engine::TCodePage page);

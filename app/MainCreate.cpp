@@ -41,6 +41,7 @@ void TMainForm::FormCreate(const std::vector<std::string>& arguments)
     window_.SetItems("edtLanguage", LanguageItems());
     window_.SetItems("edtCodePage", CodePageItems(0));
     window_.SetItems("edtSfxTarget", SfxTargetItems(0));
+    window_.SetItems("edtPasswordReading", PasswordReadingItems(0));
     window_.SetText("edtDecOutput", services_.HomeDirectory);
     variabile_.DecOutputPath = services_.HomeDirectory;
 
@@ -49,6 +50,7 @@ void TMainForm::FormCreate(const std::vector<std::string>& arguments)
     window_.SetItemIndex("edtLanguage", 0);
     window_.SetItemIndex("edtCodePage", ItemOfCodePage(engine::TCodePage::Cp1252));
     window_.SetItemIndex("edtSfxTarget", ItemOfSfxTarget(engine::TSfxTarget::Windows));
+    window_.SetItemIndex("edtPasswordReading", 0);
     // The place is chosen once: the file read now is the file written at closing.
     settingsFile_ = SettingsPath(services_.ProgramDirectory, services_.ConfigHome);
     LoadSettings(window_, variabile_, settingsFile_);

@@ -73,6 +73,7 @@ const std::map<std::string_view, THandler>& ChangeHandlers()
         {"edtCipherMode", &TMainForm::edtCipherModeChange},
         {"edtCodePage", &TMainForm::edtCodePageChange},
         {"edtSfxTarget", &TMainForm::edtSfxTargetChange},
+        {"edtPasswordReading", &TMainForm::edtPasswordReadingChange},
         {"edtLanguage", &TMainForm::edtLanguageChange},
         {"edtEncOutput", &TMainForm::edtEncOutputChange},
         {"edtEncInput", &TMainForm::edtEncInputChange},

@@ -131,6 +131,7 @@ public:
     void edtEncOutputChange();
     void chkEncSelfExtractClick();
     void edtSfxTargetChange();
+    void edtPasswordReadingChange();
     void btnDecInputClick();
     void btnDecOutputClick();
     // Typed or pasted paths: the field is the path, checked at Start as a chosen one.

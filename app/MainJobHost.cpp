@@ -1,8 +1,11 @@
 #include "app/MainJobHost.h"
 
+#include "engine/StoredName.h"
+
 #include "app/Languages.h"
 #include "app/WipeReportTexts.h"
 
+#include "engine/StoredName.h"
 #include "engine/Work.h"
 
 #include <cstdlib>
@@ -71,7 +74,7 @@ void TMainJobHost::EndLoop()
 
 void TMainJobHost::EndDisplay(const std::string& jobLine)
 {
-    window_.AddItem("lstJob", jobLine);
+    window_.AddItem("lstJob", engine::EscapeForDisplay(jobLine));
     window_.SetText("lblTask", engine::TextTaskIdle);
     window_.SetPosition("ProgressBar1", 0);
 }
@@ -88,7 +91,7 @@ void TMainJobHost::FinishedDisplay(const std::string& jobLine, bool focusJobList
 void TMainJobHost::WipeNote(const std::string& note)
 {
     const int selected = window_.ItemIndex("lstJob");
-    window_.AddItem("lstJob", "    " + note);
+    window_.AddItem("lstJob", "    " + engine::EscapeForDisplay(note));
     window_.SetItemIndex("lstJob", selected);
 }
 
@@ -111,20 +114,21 @@ void TMainJobHost::RefusedDisplay(const std::string& jobLine)
 void TMainJobHost::JobNote(const std::string& line)
 {
     // Indented under the job's own line, which the refusal added just before.
-    window_.AddItem("lstJob", "    " + line);
+    window_.AddItem("lstJob", "    " + engine::EscapeForDisplay(line));
 }
 
 void TMainJobHost::ShowMessage(engine::TMessageKind kind, const std::string& text,
                                engine::TFocus focus)
 {
-    window_.ShowMessage(kind, text);
+    // A name in it is shown as it is, never as what a direction mark would make of it.
+    window_.ShowMessage(kind, engine::EscapeLinesForDisplay(text));
     if (focus != engine::TFocus::None)
         window_.SetFocus(FocusControl(focus));
 }
 
 engine::TAnswer TMainJobHost::Confirm(const std::string& text)
 {
-    return window_.Confirm(text);
+    return window_.Confirm(engine::EscapeLinesForDisplay(text));
 }
 
 void TMainJobHost::BeginWait(const std::string& caption, const std::string& path)
@@ -176,6 +180,7 @@ const engine::TJobTexts& TMainJobHost::Texts() const
     texts_.NotConfirmedNotWiped = variabile_.Text(TText::MsgNotConfirmedNotWiped);
     texts_.LineDecryptUnconfirmed = variabile_.Text(TText::LineDecryptUnconfirmed);
     SetSalvageTexts(variabile_.CurrentLanguage, texts_);
+    SetRestoredTexts(variabile_.CurrentLanguage, texts_);
     texts_.PasswordMatchedAs = variabile_.Text(TText::PasswordMatchedAs);
     texts_.StoppedBeforeWipe = variabile_.Text(TText::StoppedBeforeWipe);
     texts_.WipeReport = WipeReportTexts(variabile_.CurrentLanguage);

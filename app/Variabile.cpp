@@ -16,6 +16,7 @@ engine::TJobOptions TVariabile::JobOptions() const
     options.AlgorithmIndex = AlgorithmIndex;
     options.CipherModeIndex = CipherModeIndex;
     options.OldCodePage = OldCodePage;
+    options.PasswordReading = PasswordReading;
     return options;
 }
 

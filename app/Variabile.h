@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,8 @@ struct TVariabile
     // Until the user chooses (or the settings file says), it follows the language.
     engine::TCodePage OldCodePage = engine::TCodePage::Cp1252;
     bool OldCodePageChosen = false;
+    // "Password as" on the Decrypt page: the one reading of the password to try; nothing for all.
+    std::optional<engine::TCodePage> PasswordReading;
     uint8_t PluginCount = 0; // entries of Plugins in use, the items of lstTools
     std::string EncInputFile;
     std::string EncOutputFile;

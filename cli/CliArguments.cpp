@@ -1,5 +1,7 @@
 #include "cli/CliArguments.h"
 
+#include "engine/TextCodec.h"
+
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
@@ -167,11 +169,18 @@ const TOptionSpec Options[] = {
      nullptr, &TCliArguments::passwordFile},
     {nullptr, "--codepage", "CP", Dec | Inf,
      "the code page of an old container's 8-bit file name when nothing in it tells: 1250 "
-     "(Central European, Romanian) or 1252 (Western, the default). A typed password is tried as "
-     "the bytes of code page 1250, of 1252 and as UTF-8 by itself, and the name is read in the "
-     "code page that opened the container; this decides only names of containers opened by an "
-     "ASCII password, and names info shows",
+     "(Central European, Romanian) or 1252 (Western); without it the system's language decides "
+     "(ro_RO and other Central European locales: 1250). Names Morvane wrote carry their own "
+     "reading; others are read in the code page the password opened them with, else by their "
+     "letters when only one code page makes words of them, and only then by this",
      nullptr, &TCliArguments::codePage},
+    {nullptr, "--password-reading", "READING", Dec,
+     "try the password in one reading only: 1250 or 1252 (its bytes in that Windows code page) "
+     "or utf8 (its own bytes, as Linux builds before the code pages wrote them); an old "
+     "container's 8-bit file name is then read in that code page too. Without it every reading "
+     "is tried, and where the container holds neither check value nor CRC-32 the first one is "
+     "taken and named",
+     nullptr, &TCliArguments::passwordReading},
     {"-q", "--quiet", nullptr, Jobs,
      "no progress line and no job lines; messages still go to standard error",
      &TCliArguments::quiet},
@@ -388,6 +397,10 @@ TParseResult ParseArguments(int argc, const char* const* argv, TCliArguments& ar
     if (!arguments.codePage.empty() && arguments.codePage != "1250" && arguments.codePage != "1252")
         return Failure(arguments.command, "--codepage: unknown code page \"" + arguments.codePage +
                                               "\" (1250 or 1252)");
+    if (!arguments.passwordReading.empty() && !engine::ReadingOfName(arguments.passwordReading))
+        return Failure(arguments.command, "--password-reading: unknown reading \"" +
+                                              arguments.passwordReading +
+                                              "\" (1250, 1252 or utf8)");
     const TCommandSpec& spec = SpecOf(arguments.command);
     if (arguments.inputs.empty())
         return Failure(arguments.command,

@@ -56,6 +56,9 @@ struct TCliArguments
     // --codepage: the code page (1250 or 1252) of an 8-bit stored name when nothing in the
     // container tells it; empty for 1252, as the window's English default.
     std::string codePage;
+    // --password-reading: the one reading of the typed password to try ("1250", "1252", "utf8");
+    // empty for every reading.
+    std::string passwordReading;
     std::vector<std::string> inputs;
 };
 

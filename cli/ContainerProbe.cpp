@@ -6,6 +6,7 @@
 #include "platform/Exception.h"
 #include "platform/FileStream.h"
 #include "platform/FileSystem.h"
+#include "platform/SystemCodePage.h"
 
 #include <cerrno>
 #include <cstring>
@@ -79,8 +80,8 @@ void CheckFields(const TReadOnlyFile& file, TContainerProbe& probe, engine::TCod
         probe.Refusal = "the cipher or mode it names is unknown";
         return;
     }
-    probe.Name = engine::ReadStoredName(h.FileName, nullptr, oldCodePage);
-    if (engine::SafeFileName(h.FileName))
+    probe.Name = engine::ReadStoredName(h.FileName, h.NameTail, nullptr, oldCodePage);
+    if (engine::HeaderRefusal(h).empty())
         probe.RestoredName = engine::SafeFileName(probe.Name.Text).value_or("");
     // As the decrypt job names it where file names follow Windows' rules.
     if (platform::WindowsNames && !probe.RestoredName.empty())
@@ -105,8 +106,11 @@ void CheckFields(const TReadOnlyFile& file, TContainerProbe& probe, engine::TCod
 
 engine::TCodePage OldCodePageOf(const TCliArguments& arguments)
 {
-    // The parser let through nothing but 1250, 1252 or nothing.
-    return arguments.codePage == "1250" ? engine::TCodePage::Cp1250 : engine::TCodePage::Cp1252;
+    // The parser let through nothing but 1250, 1252 or nothing; nothing follows the system.
+    const int page = arguments.codePage.empty()     ? platform::SystemCodePage()
+                     : arguments.codePage == "1250" ? 1250
+                                                    : 1252;
+    return page == 1250 ? engine::TCodePage::Cp1250 : engine::TCodePage::Cp1252;
 }
 
 TContainerProbe ProbeContainer(const std::filesystem::path& path, engine::TCodePage oldCodePage)

@@ -6,6 +6,7 @@
 
 #include "cli/CliArguments.h"
 #include "engine/ContainerHeader.h"
+#include "engine/StoredName.h"
 #include "engine/TextCodec.h"
 #include "engine/Work.h"
 
@@ -54,7 +55,7 @@ struct TContainerProbe
     std::string Damage;
 };
 
-// The code page of --codepage (1252 when it is not given).
+// The code page of --codepage; when it is not given, the system's (platform/SystemCodePage.h).
 engine::TCodePage OldCodePageOf(const TCliArguments& arguments);
 
 // oldCodePage reads an 8-bit stored name, as the decrypt job does when the password tells nothing.

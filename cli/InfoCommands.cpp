@@ -7,6 +7,7 @@
 
 #include "cipher/CipherIds.h"
 #include "engine/ContainerHeader.h"
+#include "engine/StoredName.h"
 #include "engine/Work.h"
 
 #include <cstdio>
@@ -79,12 +80,10 @@ void PrintFields(const fs::path& path, const TContainerProbe& probe, bool nameTh
         std::printf("self-decrypting: yes (a program of %lld bytes, the container after it)\n",
                     static_cast<long long>(probe.Range.Begin));
     std::printf("name:            %s\n", PrintableName(probe.Name.Text).c_str());
-    // An 8-bit name of the Windows program: which code page it was read in. Without the password
-    // nothing tells; decrypt reads it in the code page that the password matched.
-    if (probe.Name.Guessed)
-        std::printf("name code page:  %s (assumed: an 8-bit name; decrypt reads it in the code "
-                    "page the password matches, --codepage where that tells nothing)\n",
-                    engine::CodePageName(probe.Name.Page).c_str());
+    // An 8-bit name without this program's tag, whose code page nothing told: the guess, and what
+    // the other code page gives. Decrypt reads it in the code page the password matches.
+    if (const std::string guess = engine::GuessedReadingLine(probe.Name); !guess.empty())
+        std::printf("name code page:  %s\n", PrintableName(guess).c_str());
     // Said only when it matters: decryption takes the last element of the stored name, and
     // refuses a name with nothing usable left.
     if (probe.RestoredName.empty())

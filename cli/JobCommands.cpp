@@ -44,6 +44,8 @@ engine::TJobOptions JobOptionsOf(const TCliArguments& arguments)
     options.AlgorithmIndex = static_cast<uint8_t>(arguments.algorithmIndex);
     options.CipherModeIndex = static_cast<uint8_t>(arguments.modeIndex);
     options.OldCodePage = OldCodePageOf(arguments);
+    if (arguments.command == TCommand::Decrypt)
+        options.PasswordReading = engine::ReadingOfName(arguments.passwordReading);
     return options;
 }
 

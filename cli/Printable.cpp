@@ -1,5 +1,7 @@
 #include "cli/Printable.h"
 
+#include "engine/StoredName.h"
+
 #include <cstdint>
 #include <cstdio>
 
@@ -37,6 +39,17 @@ std::string PrintableName(const std::string& name)
     std::string shown;
     for (size_t i = 0; i < name.size();) {
         size_t length = name[i] == '\\' ? 0 : PrintableSequence(name, i);
+        // A mark that turns the text's direction shows a name as another one: named, not used.
+        size_t next = i;
+        if (length > 1)
+            if (const auto c = engine::NextUtf8Character(name, next);
+                c && engine::IsDeceptiveCharacter(*c)) {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\u%04X", static_cast<unsigned>(*c));
+                shown += escaped;
+                i = next;
+                continue;
+            }
         if (length > 0) {
             shown.append(name, i, length);
             i += length;

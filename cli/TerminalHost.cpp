@@ -142,6 +142,16 @@ void TTerminalHost::RefusedDisplay(const std::string& jobLine)
     FinishedDisplay(jobLine, false);
 }
 
+void TTerminalHost::RestoredNote(const std::string& line)
+{
+    // Indented under the job's own line, on the same stream.
+    if (settings.quiet)
+        return;
+    std::FILE* lines = settings.jobLinesToStderr ? stderr : stdout;
+    std::fprintf(lines, "  %s\n", PrintableName(line).c_str());
+    std::fflush(lines);
+}
+
 void TTerminalHost::PassNote(const std::string& note)
 {
     ClearProgressLine();

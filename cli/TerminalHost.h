@@ -55,6 +55,7 @@ public:
     void StoppedDisplay(const std::string& jobLine) override;
     void RefusedDisplay(const std::string& jobLine) override;
     void PassNote(const std::string& note) override;
+    void RestoredNote(const std::string& line) override;
     // On stderr, naming the input; nothing with -q.
     void WipeNote(const std::string& note) override;
 

@@ -1,6 +1,7 @@
 #include "engine/ContainerHeader.h"
 
 #include "cipher/BitOps.h"
+#include "engine/StoredName.h"
 #include "engine/TextCodec.h"
 #include "platform/FileStream.h"
 
@@ -22,6 +23,9 @@ THeaderBytes TContainerHeader::Encode() const
     const size_t nameLength = std::min<size_t>(FileName.size(), MaxFileNameLength);
     bytes[OffsetFileName] = static_cast<uint8_t>(nameLength);
     std::copy_n(FileName.begin(), nameLength, &bytes[OffsetFileName + 1]);
+    const size_t tailLength =
+        std::min(NameTail.size(), static_cast<size_t>(MaxFileNameLength) - nameLength);
+    std::copy_n(NameTail.begin(), tailLength, &bytes[OffsetFileName + 1 + nameLength]);
     StoreLE32(&bytes[OffsetCipherId], static_cast<uint32_t>(CipherId));
     StoreLE32(&bytes[OffsetModeIndex], static_cast<uint32_t>(ModeIndex));
     StoreLE32(&bytes[OffsetChunkTableSize], static_cast<uint32_t>(ChunkTableSize));
@@ -41,6 +45,8 @@ TContainerHeader TContainerHeader::Decode(std::span<const uint8_t, HeaderSize> b
     std::copy_n(&bytes[OffsetMagic], header.Magic.size(), header.Magic.begin());
     const uint8_t nameLength = bytes[OffsetFileName];
     header.FileName.assign(reinterpret_cast<const char*>(&bytes[OffsetFileName + 1]), nameLength);
+    header.NameTail.assign(reinterpret_cast<const char*>(&bytes[OffsetFileName + 1 + nameLength]),
+                           static_cast<size_t>(MaxFileNameLength - nameLength));
     header.CipherId = static_cast<int32_t>(LoadLE32(&bytes[OffsetCipherId]));
     header.ModeIndex = static_cast<int32_t>(LoadLE32(&bytes[OffsetModeIndex]));
     header.ChunkTableSize = static_cast<int32_t>(LoadLE32(&bytes[OffsetChunkTableSize]));
@@ -102,10 +108,12 @@ std::optional<std::string> SafeFileName(std::string_view storedName)
     if (last.size() >= 2 && last[1] == ':' &&
         ((last[0] >= 'A' && last[0] <= 'Z') || (last[0] >= 'a' && last[0] <= 'z')))
         last.remove_prefix(2);
-    const bool hasControl = std::any_of(last.begin(), last.end(), [](char c) {
-        const auto u = static_cast<unsigned char>(c);
-        return u < 0x20 || u == 0x7F;
-    });
+    const bool hasControl = std::any_of(last.begin(), last.end(),
+                                        [](char c) {
+                                            const auto u = static_cast<unsigned char>(c);
+                                            return u < 0x20 || u == 0x7F;
+                                        }) ||
+                            (IsValidUtf8(last) && !DeceptiveNameReason(last).empty());
     if (last.empty() || last == "." || last == ".." || hasControl)
         return std::nullopt;
     return std::string(last);
@@ -138,14 +146,19 @@ std::string HeaderRefusal(const TContainerHeader& header)
 {
     if (!HasKnownCipherAndMode(header))
         return "the cipher or mode it names is unknown";
-    if (SafeFileName(header.FileName))
+    // Every 8-bit reading of the bytes has the same separators and controls: the tag's text, or
+    // the bytes read in either code page, decide alike.
+    const std::string text =
+        ReadStoredName(header.FileName, header.NameTail, nullptr, TCodePage::Cp1252).Text;
+    if (SafeFileName(text))
         return {};
-    const size_t cut = header.FileName.find_last_of("/\\");
-    const std::string_view last = cut == std::string::npos
-                                      ? std::string_view(header.FileName)
-                                      : std::string_view(header.FileName).substr(cut + 1);
+    const size_t cut = text.find_last_of("/\\");
+    const std::string_view last =
+        cut == std::string::npos ? std::string_view(text) : std::string_view(text).substr(cut + 1);
     if (last.empty() || last == "." || last == "..")
         return "the file name stored in it is empty or names a directory, not a file";
+    if (std::string why = DeceptiveNameReason(last); !why.empty())
+        return why;
     return "the file name stored in it holds control characters";
 }
 

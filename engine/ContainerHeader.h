@@ -42,6 +42,9 @@ struct TContainerHeader
     uint32_t Crc32 = 0;
     std::array<uint8_t, 5> Magic{};
     std::string FileName; // at most 255 bytes, no directory
+    // The bytes of FileName's field behind the name, which readers of the format ignore: the
+    // name tag of this program (engine/StoredName.h), or whatever another writer left there.
+    std::string NameTail;
     int32_t CipherId = 0;
     int32_t ModeIndex = 0;
     int32_t ChunkTableSize = 0; // compressed body only
@@ -52,8 +55,9 @@ struct TContainerHeader
     bool IsCompressed = false;
     bool HasCrc = false;
 
-    // The 296 bytes: integers little-endian, booleans as 0 or 1, the padding and the unused tail
-    // of FileName zero. A name longer than 255 bytes is stored as its first 255.
+    // The 296 bytes: integers little-endian, booleans as 0 or 1, the padding zero, NameTail behind
+    // the name as far as it fits and zeros after it. A name longer than 255 bytes is stored as its
+    // first 255.
     THeaderBytes Encode() const;
     // Any non-zero boolean byte reads as true; the padding is ignored.
     static TContainerHeader Decode(std::span<const uint8_t, HeaderSize> bytes);
@@ -88,7 +92,8 @@ bool HasKnownCipherAndMode(const TContainerHeader& header);
 
 // The stored name reduced to what may be created inside the chosen directory: its last path
 // element ('/', '\\' and a drive prefix "C:" all separate). Nothing when that is empty, "." or
-// "..", or holds a control character.
+// "..", or holds a control character (C0, DEL, and where the name is UTF-8, C1 and the
+// bidirectional controls, which would show it as another name).
 std::optional<std::string> SafeFileName(std::string_view storedName);
 // A name SafeFileName left, changed so that Windows takes it as the name of a file: the
 // characters it refuses (<>:"|?*) become '_', so do trailing dots and spaces (which it would
@@ -96,8 +101,8 @@ std::optional<std::string> SafeFileName(std::string_view storedName);
 // gets a leading '_'. Unchanged when Windows takes it as it is.
 std::string WindowsFileName(const std::string& name);
 // Why the decrypt job refuses a container with this (marked) header before it begins, in words
-// for the user: an unknown cipher or mode, or a stored name with nothing usable left. Empty when
-// it is usable.
+// for the user: an unknown cipher or mode, or a stored name (as its tag or its bytes give it)
+// with nothing usable left. Empty when it is usable.
 std::string HeaderRefusal(const TContainerHeader& header);
 
 // The name part of an input path cut to 255 bytes, never inside a UTF-8 character. The encrypt

@@ -3,6 +3,7 @@
 #include "engine/CompressedBody.h"
 #include "engine/ContainerHeader.h"
 #include "engine/OutputTest.h"
+#include "engine/StoredName.h"
 #include "engine/TextCodec.h"
 #include "engine/WorkSalvage.h"
 #include "platform/FileSystem.h"
@@ -50,6 +51,60 @@ std::string ReadingName(const TPasswordCandidate& candidate)
     return pages.empty() ? std::string("typed (UTF-8)") : "code page " + pages;
 }
 
+// text with each {key} replaced by its value.
+std::string Filled(std::string text,
+                   std::initializer_list<std::pair<const char*, std::string>> values)
+{
+    for (const auto& [key, value] : values) {
+        const std::string mark = std::string("{") + key + "}";
+        for (size_t at = text.find(mark); at != std::string::npos;
+             at = text.find(mark, at + value.size()))
+            text.replace(at, mark.size(), value);
+    }
+    return text;
+}
+
+std::string NameGuessNote(const TJobTexts& texts, const TNameReading& name)
+{
+    const TCodePage other = name.Page == TCodePage::Cp1250 ? TCodePage::Cp1252 : TCodePage::Cp1250;
+    const std::string& text =
+        name.Basis == TNameBasis::Letters ? texts.NameByLetters : texts.NameBySetting;
+    return Filled(text, {{"page", CodePageName(name.Page)},
+                         {"other", CodePageName(other)},
+                         {"text", "\"" + name.Other + "\""}});
+}
+
+// The line that names what a decryption restored, and where.
+std::string RestoredLine(const TJobTexts& texts, const std::filesystem::path& restored)
+{
+    // The folder in full: "." says nothing to someone who double-clicked a file.
+    std::error_code error;
+    std::filesystem::path folder = std::filesystem::absolute(restored, error).parent_path();
+    if (error || folder.empty())
+        folder = restored.parent_path().empty() ? "." : restored.parent_path();
+    folder = folder.lexically_normal();
+    if (folder.has_relative_path() && folder.filename().empty())
+        folder = folder.parent_path();
+    return Filled(texts.RestoredAs,
+                  {{"name", restored.filename().string()}, {"folder", folder.string()}});
+}
+
+// The readings of the password besides the one used, as the unconfirmed message names them.
+std::string OtherReadings(const std::vector<TPasswordCandidate>& candidates, size_t used)
+{
+    std::string others;
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        if (i == used)
+            continue;
+        if (!others.empty())
+            others += i + 1 == candidates.size() || (i + 2 == candidates.size() && used == i + 1)
+                          ? " or "
+                          : ", ";
+        others += ReadingName(candidates[i]);
+    }
+    return others;
+}
+
 } // namespace
 
 std::optional<TJobResult> OpenContainer(TJobHost& host, const std::filesystem::path& path,
@@ -87,7 +142,16 @@ TJobResult RunDecryptFrame(TJobHost& host, const TJobOptions& options, TJobInput
     std::vector<TPasswordCandidate> candidates;
     {
         const TTypedPassword typed(host);
-        candidates = PasswordCandidates(typed.Text());
+        candidates = PasswordCandidates(typed.Text(), options.PasswordReading);
+    }
+    if (candidates.empty()) {
+        // Only where one reading was asked: the password has no bytes in its code page.
+        const std::string message = "The password cannot be read as " +
+                                    ReadingName(*options.PasswordReading) +
+                                    ": it holds characters that code page does not have.";
+        host.RefusedDisplay(LineDecryptFailed + inputText);
+        host.ShowMessage(TMessageKind::Error, message);
+        return JobResult(TJobOutcome::InvalidPassword, {}, message);
     }
     const bool checked = body.AlwaysChecked || CurrentHeader.HasPasswordCheck;
     std::unique_ptr<cipher::TMV_blockcipher> currentCipher;
@@ -114,10 +178,14 @@ TJobResult RunDecryptFrame(TJobHost& host, const TJobOptions& options, TJobInput
             CurrentHeader.SetCheckBytes(*firstTry);
     }
     // The name is read in the code page of the reading that opened the container (the first
-    // reading when only the body can tell).
-    const TNameReading name = ReadStoredName(
-        storedName, passwordRefused ? nullptr : &candidates[chosen], options.OldCodePage);
+    // reading when only the body can tell), unless its tag gives it as it was typed.
+    const TNameReading name = ReadStoredName(CurrentHeader.FileName, CurrentHeader.NameTail,
+                                             passwordRefused ? nullptr : &candidates[chosen],
+                                             options.OldCodePage, options.PasswordReading);
     std::string safeName = SafeFileName(name.Text).value_or(storedName);
+    std::vector<std::string> nameNotes;
+    if (name.Guessed && !name.Other.empty())
+        nameNotes.push_back(NameGuessNote(texts, name));
     if constexpr (platform::WindowsNames) {
         // Never a failure to restore: a name Windows refuses (or would take for a device) is
         // changed, and the change is said.
@@ -330,6 +398,15 @@ TJobResult RunDecryptFrame(TJobHost& host, const TJobOptions& options, TJobInput
         return result;
     }
 
+    // Under the job's line: the file it made and its folder, and how its name was read when
+    // that was a guess. Bytes written to a device or FIFO made no file.
+    auto tellRestored = [&](const std::filesystem::path& restored) {
+        if (target.Kind == TOutputKind::PassThrough)
+            return;
+        host.RestoredNote(RestoredLine(texts, restored));
+        for (const std::string& note : nameNotes)
+            host.RestoredNote(note);
+    };
     TJobResult result = JobResult(TJobOutcome::Finished, output);
     // Confirmed by the container itself: a CRC-32 that matched (a mismatch ended above), or a
     // body whose every chunk inflated to its exact length with its checksum. A check value proves
@@ -359,6 +436,10 @@ TJobResult RunDecryptFrame(TJobHost& host, const TJobOptions& options, TJobInput
             message += "\n\n" + texts.NotConfirmedLeftAlone + output.string() + "\n" +
                        texts.NotConfirmedKeptAs + result.OutputPath.string();
         }
+        if (candidates.size() > 1)
+            message +=
+                "\n\n" + Filled(texts.ReadingUsed, {{"reading", ReadingName(candidates[chosen])},
+                                                    {"others", OtherReadings(candidates, chosen)}});
         // The container may be the only way back to the data: it stays.
         if (options.DecWipeInput) {
             result.WipeSkipped = true;
@@ -366,6 +447,7 @@ TJobResult RunDecryptFrame(TJobHost& host, const TJobOptions& options, TJobInput
         }
         host.ClearPassword();
         host.FinishedDisplay(texts.LineDecryptUnconfirmed + inputText, true);
+        tellRestored(result.OutputPath);
         // After a kept container the window puts the focus back on it.
         host.ShowMessage(TMessageKind::Warning, message,
                          options.DecWipeInput ? TFocus::DecInput : TFocus::None);
@@ -394,6 +476,7 @@ TJobResult RunDecryptFrame(TJobHost& host, const TJobOptions& options, TJobInput
                                                                     result.PasswordCodePage + ")") +
                              stoppedBeforeWipe,
                          true);
+    tellRestored(output);
     if (!wipeReport.empty())
         host.WipeNote(wipeReport);
     return result;

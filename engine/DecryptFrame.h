@@ -10,6 +10,7 @@
 #include "engine/JobHost.h"
 #include "engine/JobOptions.h"
 #include "engine/Work.h"
+#include "platform/FileSystem.h"
 
 #include <filesystem>
 #include <functional>
@@ -47,7 +48,7 @@ struct TDecryptDestination
 
     std::filesystem::path OutputFor(const std::string& safeName) const
     {
-        return Named.empty() ? Directory / safeName : Named;
+        return Named.empty() ? platform::JoinUtf8(Directory, safeName) : Named;
     }
 };
 

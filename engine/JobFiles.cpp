@@ -545,8 +545,8 @@ void TJobOutput::Claim()
         }
         if (errno == EEXIST)
             throw ENameTaken(taken);
-        throw EStreamError("Cannot rename " + Quoted(temporaryPath) + " to " + Quoted(finalPath) +
-                           ": " + reason);
+        throw EStreamError("Cannot give the finished output its name " + Quoted(finalPath) + ": " +
+                           reason);
     }
     // The user confirmed replacing one file: swap the names in one step, then look at what came
     // out. Anything but the confirmed file is put back where it was.
@@ -578,8 +578,8 @@ void TJobOutput::Claim()
             return;
         }
     }
-    throw EStreamError("Cannot rename " + Quoted(temporaryPath) + " to " + Quoted(finalPath) +
-                       ": " + reason);
+    throw EStreamError("Cannot give the finished output its name " + Quoted(finalPath) + ": " +
+                       reason);
 }
 
 void TJobOutput::Commit()
@@ -624,11 +624,15 @@ std::filesystem::path TJobOutput::CommitBeside(const std::string& suffix)
     file->Sync();
     SetFinalPermissions();
     NameHidden();
-    const std::string base = finalPath.string() + suffix;
+    // The kept copy's name fits the file system's limit whatever the stored name's length: the
+    // stem gives way, the extension and the suffix stay (the message names what was used).
+    const std::filesystem::path directory =
+        finalPath.has_parent_path() ? finalPath.parent_path() : std::filesystem::path(".");
+    const std::string name = finalPath.filename().string();
     for (int number = 0; number < 1000; ++number) {
-        const std::filesystem::path beside =
-            number == 0 ? std::filesystem::path(base)
-                        : std::filesystem::path(base + "." + std::to_string(number));
+        const std::filesystem::path beside = platform::JoinUtf8(
+            directory, platform::NameWithSuffix(
+                           name, number == 0 ? suffix : suffix + "." + std::to_string(number)));
         std::string reason;
         if (platform::RenameNoReplace(temporaryPath, beside, &reason)) {
             temporaryPath.clear();
@@ -637,9 +641,9 @@ std::filesystem::path TJobOutput::CommitBeside(const std::string& suffix)
             SyncDirectory();
             return beside;
         }
+        // The hidden name is the job's own business: the message names the one it wanted.
         if (errno != EEXIST)
-            throw EStreamError("Cannot rename " + Quoted(temporaryPath) + " to " + Quoted(beside) +
-                               ": " + reason);
+            throw EStreamError("Cannot keep the output as " + Quoted(beside) + ": " + reason);
     }
     throw EStreamError("No free name beside " + Quoted(finalPath));
 }

@@ -110,6 +110,20 @@ struct TJobTexts
     std::string LineSalvaged = "Salvaged >> ";
     std::string SalvagedAs = "What could be recovered was saved as: ";
     std::string SalvageReportAt = "The report of the good and the zeroed ranges: ";
+    // The line under a finished decryption's own that says what it restored and where; {name}
+    // and {folder} stand for the restored file's name and its folder.
+    std::string RestoredAs = "restored as {name} in {folder}";
+    // Said of a stored name that nothing in the container told the code page of: read by its
+    // letters, or by the setting, and what the other code page makes of it ({page}, {other} and
+    // {text} stand for them).
+    std::string NameByLetters =
+        "name read as code page {page} by its letters; code page {other} gives {text}";
+    std::string NameBySetting =
+        "name read as code page {page} by the setting; code page {other} gives {text}";
+    // Added to NotConfirmed: the reading of the password that was used ({reading}) and the
+    // others it has ({others}), any of which a decryption can be asked to use alone.
+    std::string ReadingUsed =
+        "The password was used as {reading}; it can also be read as {others}.";
     std::string EncryptionSpeed = "Encryption speed : ";
     std::string DecryptionSpeed = "Decryption speed : ";
     std::string ElapsedTime = "Elapsed time : ";
@@ -169,6 +183,9 @@ public:
     virtual void WipeNote(const std::string& note) { (void)note; }
     // A line under the job's own in the job list: the damage map of a refused decryption.
     virtual void JobNote(const std::string& line) { (void)line; }
+    // A line under a finished decryption's own: what was restored and where, and how its name was
+    // read when that was a guess. The window lists it like a JobNote; a terminal prints it.
+    virtual void RestoredNote(const std::string& line) { JobNote(line); }
 
     // ---- Message boxes -------------------------------------------------------------------------
     virtual void ShowMessage(TMessageKind kind, const std::string& text,

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace mv::engine {
@@ -50,6 +51,10 @@ struct TJobOptions
     // password, or one whose bytes both code pages share): the user's "Code page of old
     // containers".
     TCodePage OldCodePage = TCodePage::Cp1252;
+    // The one reading of the typed password a decryption tries: its bytes in code page 1250 or
+    // 1252, or its own UTF-8 bytes. A stored name without a tag is then read in that code page too.
+    // Nothing: every reading, in the order PasswordCandidates gives them.
+    std::optional<TCodePage> PasswordReading;
 };
 
 } // namespace mv::engine

@@ -1,6 +1,7 @@
 #include "engine/TextCodec.h"
 
 #include "cipher/BitOps.h"
+#include "engine/StoredName.h"
 
 #include <algorithm>
 #include <array>
@@ -68,8 +69,9 @@ const std::array<char32_t, 128>& HighHalf(TCodePage page)
     return page == TCodePage::Cp1250 ? Cp1250High : Cp1252High;
 }
 
-// The next character of UTF-8 text at position; nothing for a malformed sequence.
-std::optional<char32_t> NextCharacter(std::string_view text, size_t& position)
+} // namespace
+
+std::optional<char32_t> NextUtf8Character(std::string_view text, size_t& position)
 {
     const auto lead = static_cast<uint8_t>(text[position]);
     int length = 0;
@@ -123,6 +125,8 @@ void AppendUtf8(std::string& out, char32_t c)
         out += static_cast<char>(0x80 | (c & 0x3F));
     }
 }
+
+namespace {
 
 std::optional<uint8_t> ByteOf(char32_t c, TCodePage page)
 {
@@ -178,7 +182,7 @@ bool IsAscii(std::string_view bytes)
 bool IsValidUtf8(std::string_view bytes)
 {
     for (size_t position = 0; position < bytes.size();)
-        if (!NextCharacter(bytes, position))
+        if (!NextUtf8Character(bytes, position))
             return false;
     return true;
 }
@@ -190,7 +194,7 @@ std::optional<std::string> ToCodePage(std::string_view text, TCodePage page)
     std::string out;
     out.reserve(text.size());
     for (size_t position = 0; position < text.size();) {
-        const std::optional<char32_t> c = NextCharacter(text, position);
+        const std::optional<char32_t> c = NextUtf8Character(text, position);
         const std::optional<uint8_t> byte = c ? ByteOf(*c, page) : std::nullopt;
         if (!byte) {
             Wipe(out);
@@ -297,22 +301,38 @@ std::vector<TPasswordCandidate> PasswordCandidates(std::string_view typed)
     return candidates;
 }
 
-TNameReading ReadStoredName(std::string_view stored, const TPasswordCandidate* matched,
-                            TCodePage fallback)
+std::vector<TPasswordCandidate> PasswordCandidates(std::string_view typed,
+                                                   std::optional<TCodePage> only)
 {
-    if (IsAscii(stored))
-        return {std::string(stored), TCodePage::Utf8, false};
-    if (IsValidUtf8(stored))
-        return {std::string(stored), TCodePage::Utf8, false};
-    if (matched) {
-        if (const std::optional<TCodePage> page = matched->SoleCodePage())
-            return {FromCodePage(stored, *page), *page, false};
-        // An earlier build of this program stored this system's raw name, and the password's
-        // UTF-8 bytes with it.
-        if (matched->Utf8 && !matched->Cp1250 && !matched->Cp1252)
-            return {std::string(stored), TCodePage::Utf8, false};
-    }
-    return {FromCodePage(stored, fallback), fallback, true};
+    std::vector<TPasswordCandidate> candidates = PasswordCandidates(typed);
+    if (!only || !IsValidUtf8(typed))
+        return candidates;
+    std::vector<TPasswordCandidate> kept;
+    for (TPasswordCandidate& candidate : candidates)
+        if (*only == TCodePage::Cp1250   ? candidate.Cp1250
+            : *only == TCodePage::Cp1252 ? candidate.Cp1252
+                                         : candidate.Utf8)
+            kept.push_back(std::move(candidate));
+    return kept;
+}
+
+std::optional<TCodePage> ReadingOfName(std::string_view name)
+{
+    if (name == "1250")
+        return TCodePage::Cp1250;
+    if (name == "1252")
+        return TCodePage::Cp1252;
+    std::string lower;
+    for (const char c : name)
+        lower += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    if (lower == "utf8" || lower == "utf-8")
+        return TCodePage::Utf8;
+    return std::nullopt;
+}
+
+std::string ReadingName(TCodePage page)
+{
+    return page == TCodePage::Utf8 ? std::string("UTF-8") : "code page " + CodePageName(page);
 }
 
 TContainerText::~TContainerText()
@@ -353,6 +373,16 @@ TContainerText TextForContainer(std::string_view password, std::string_view name
         text.Name = ToCodePage(name, page)->substr(0, maxNameBytes);
     else
         text.Name = CutAtCharacter(name, maxNameBytes);
+    if (nameIsText) {
+        // The typed name as far as the stored bytes go: one character a byte in a code page.
+        std::string typed;
+        if (page == TCodePage::Utf8)
+            typed = text.Name;
+        else
+            for (size_t position = 0, count = 0; count < text.Name.size(); ++count)
+                AppendUtf8(typed, *NextUtf8Character(name, position));
+        text.NameTail = NameTagFor(text.Name, typed, page, StoredNameBytes - text.Name.size());
+    }
     return text;
 }
 

@@ -28,6 +28,10 @@ std::string CodePageName(TCodePage page);
 std::optional<TCodePage> CodePageOfNumber(long number);
 
 bool IsAscii(std::string_view bytes);
+// The character of UTF-8 text at position, which moves past it; nothing for a malformed sequence
+// (position unmoved).
+std::optional<char32_t> NextUtf8Character(std::string_view text, size_t& position);
+void AppendUtf8(std::string& out, char32_t c);
 // Well-formed UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
 bool IsValidUtf8(std::string_view bytes);
 
@@ -68,33 +72,27 @@ struct TPasswordCandidate
 // themselves. A pure-ASCII password gives one; so does text that is not UTF-8 (bytes a password
 // file held), which is tried as it is.
 std::vector<TPasswordCandidate> PasswordCandidates(std::string_view typed);
-
-// How a stored name was read, for the restored file and for info.
-struct TNameReading
-{
-    std::string Text;                 // UTF-8, or the stored bytes as they are (see ReadStoredName)
-    TCodePage Page = TCodePage::Utf8; // the reading taken
-    bool Guessed = false;             // nothing in the container told: the fallback decided
-};
-
-// The text of a stored name. Valid UTF-8 with a non-ASCII sequence stays UTF-8 (no 8-bit name
-// of a real word looks like that); otherwise the code page of the password candidate that
-// matched, when only one code page gives its bytes; a match of the UTF-8 bytes keeps the name's
-// bytes as they are (an earlier build stored this system's raw name); with no hint (an ASCII
-// password, no password at all) fallback decides. ASCII stays as it is.
-TNameReading ReadStoredName(std::string_view stored, const TPasswordCandidate* matched,
-                            TCodePage fallback);
+// The same, reduced to the one reading asked for (when asked): empty when the password has no
+// bytes in that code page. Text that is not UTF-8 is tried as it is whatever was asked.
+std::vector<TPasswordCandidate> PasswordCandidates(std::string_view typed,
+                                                   std::optional<TCodePage> only);
+// The reading a user names: "1250", "1252", "utf8" (or "utf-8", any case); nothing otherwise.
+std::optional<TCodePage> ReadingOfName(std::string_view name);
+// "code page 1250", "code page 1252", "UTF-8": a reading as messages name it.
+std::string ReadingName(TCodePage page);
 
 // The password's and the name's bytes for a new container, both in one encoding so that a
 // Windows user types the same password and sees the same name: code page 1250 when every
 // character has a byte there and at least one is not in 1252, else 1252 when every character has
 // one there, else UTF-8. A name that is not UTF-8 (raw bytes of this system's file name) is stored
 // as it is, and the password then follows its own text alone. The name is cut to at most
-// maxNameBytes at a character boundary.
+// maxNameBytes at a character boundary. NameTail is what goes behind the name in FileName: the
+// name tag (engine/StoredName.h) that gives the name back exactly as typed.
 struct TContainerText
 {
     std::string Password; // wiped when it goes
     std::string Name;
+    std::string NameTail;
     TCodePage Page = TCodePage::Utf8;
 
     TContainerText() = default;

@@ -127,11 +127,12 @@ TJobResult EncryptWithFrame(TJobHost& host, const TJobOptions& options,
     const TTypedPassword typed(host);
     const TContainerText text = TextForContainer(
         typed.Text(),
-        (options.StoredName.empty() ? input : std::filesystem::path(options.StoredName))
+        (options.StoredName.empty() ? input : platform::PathOfUtf8(options.StoredName))
             .filename()
             .string(),
         MaxFileNameLength);
     CurrentHeader.FileName = text.Name;
+    CurrentHeader.NameTail = text.NameTail;
     CurrentHeader.CheckValue1 = CurrentHeader.CheckValue2 = NewCheckValue();
     CurrentHeader.ModeIndex = options.CipherModeIndex;
     CurrentHeader.HasCrc = options.IncludeCRC;

@@ -1,7 +1,10 @@
 #include "engine/WorkSalvage.h"
 
+#include "engine/StoredName.h"
+
 #include "cipher/CipherIds.h"
 #include "engine/ContainerHeader.h"
+#include "engine/StoredName.h"
 #include "engine/TextCodec.h"
 #include "engine/Work.h"
 
@@ -149,7 +152,7 @@ TJobResult RefuseDamagedCompressed(TJobHost& host, const TJobOptions& options, T
         candidates.push_back(*confirmed);
     } else {
         const TTypedPassword typed(host);
-        candidates = PasswordCandidates(typed.Text());
+        candidates = PasswordCandidates(typed.Text(), options.PasswordReading);
     }
     std::unique_ptr<cipher::TMV_blockcipher> keyed;
     const TPasswordCandidate* matched = nullptr;
@@ -169,7 +172,8 @@ TJobResult RefuseDamagedCompressed(TJobHost& host, const TJobOptions& options, T
                                       "container's check value."
                                     : std::string()));
 
-    const TNameReading name = ReadStoredName(storedName, matched, options.OldCodePage);
+    const TNameReading name = ReadStoredName(header.FileName, header.NameTail, matched,
+                                             options.OldCodePage, options.PasswordReading);
     const std::filesystem::path output =
         destination.OutputFor(SafeFileName(name.Text).value_or(storedName));
     const TOutputTarget target = InspectOutput(output, !destination.Named.empty());

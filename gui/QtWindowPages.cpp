@@ -83,6 +83,8 @@ void TQtWindow::BuildDecryptPage(QWidget* page)
     group->setGeometry(4, 126, 484, 73);
     Make("chkDecWipeInput", group)->setGeometry(8, 22, 466, 20);
     Make("chkDecTestOutput", group)->setGeometry(8, 45, 466, 20);
+    Make("Label15", page)->setGeometry(4, 206, 146, 20);
+    Make("edtPasswordReading", page)->setGeometry(152, 205, 336, 21);
 }
 
 void TQtWindow::BuildToolsPage(QWidget* page)

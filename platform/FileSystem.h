@@ -118,6 +118,21 @@ std::optional<std::filesystem::path> StagingDirectory(int64_t bytes);
 // random 48-bit number; NAME cut to 200 bytes). Nothing is created.
 std::filesystem::path HiddenNameBeside(const std::filesystem::path& finalPath);
 
+// The path of UTF-8 text. On Linux the bytes as they are; on Windows through UTF-16, whatever
+// the system's code page (a path made from a plain string there reads it in that code page). A
+// path's own string() is UTF-8 on both.
+std::filesystem::path PathOfUtf8(const std::string& text);
+// directory / name, name being UTF-8.
+std::filesystem::path JoinUtf8(const std::filesystem::path& directory, const std::string& name);
+
+// Whether a file name (UTF-8) is within the system's limit on one name: 255 bytes on Linux,
+// 255 UTF-16 units on Windows.
+bool NameFits(const std::string& name);
+// name + suffix within that limit: where it is too long, the part of name before its extension
+// is cut at a character boundary, and the extension and the suffix are kept ("long….txt" +
+// ".crc-mismatch"). Bytes that are no UTF-8 are cut as bytes.
+std::string NameWithSuffix(const std::string& name, const std::string& suffix);
+
 // Removes a name; false and the reason in error on failure.
 bool RemoveName(const std::filesystem::path& path, std::string* error = nullptr);
 

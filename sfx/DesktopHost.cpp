@@ -105,6 +105,12 @@ void TDesktopHost::FinishedDisplay(const std::string& line, bool focusJobList)
     TExtractorHost::FinishedDisplay(line, focusJobList);
 }
 
+void TDesktopHost::RestoredNote(const std::string& line)
+{
+    restoredNotes.push_back(line);
+    TExtractorHost::RestoredNote(line);
+}
+
 void TDesktopHost::ShowMessage(engine::TMessageKind kind, const std::string& text,
                                engine::TFocus focus)
 {
@@ -171,6 +177,8 @@ void TDesktopHost::ShowResult()
     for (const std::string& line : said)
         text += line + "\n";
     text += jobLine;
+    for (const std::string& line : restoredNotes)
+        text += "\n" + line;
     while (!text.empty() && text.back() == '\n')
         text.pop_back();
     const engine::TJobTexts texts;

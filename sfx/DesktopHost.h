@@ -58,6 +58,7 @@ public:
 
     void Say(const std::string& text) override;
     void FinishedDisplay(const std::string& jobLine, bool focusJobList) override;
+    void RestoredNote(const std::string& line) override;
     void ShowMessage(engine::TMessageKind kind, const std::string& text,
                      engine::TFocus focus) override;
     engine::TAnswer Confirm(const std::string& text) override;
@@ -73,6 +74,7 @@ private:
     std::string title;
     std::vector<std::string> said;
     std::string jobLine;
+    std::vector<std::string> restoredNotes; // what was restored where, after the job line
     bool force;
     bool asked = false;
     bool warned = false;

@@ -7,10 +7,13 @@
 #include "engine/ContainerHeader.h"
 #include "engine/JobFiles.h"
 #include "engine/SfxTrailer.h"
+#include "engine/StoredName.h"
 #include "engine/Work.h"
 #include "platform/Console.h"
 #include "platform/Exception.h"
+#include "platform/FileSystem.h"
 #include "platform/ProgramPath.h"
+#include "platform/SystemCodePage.h"
 #include "platform/TerminationSignals.h"
 #include "sfx/DesktopHost.h"
 #include "sfx/ExtractorArguments.h"
@@ -34,33 +37,25 @@ constexpr const char* ModeNames[4] = {"CBC", "CFB 8-bit", "CFB block", "OFB"};
 
 std::string ProgramName(int argc, const char* const* argv)
 {
-    const std::string name = argc > 0 && argv[0][0] ? fs::path(argv[0]).filename().string() : "";
+    const std::string name =
+        argc > 0 && argv[0][0] ? platform::PathOfUtf8(argv[0]).filename().string() : "";
     return name.empty() ? "extractor" : name;
 }
 
-// A stored name is whatever bytes the container holds: anything but printable ASCII is shown as
-// \xNN, so a name cannot steer the terminal.
+// A stored name is whatever bytes the container holds: controls, direction marks and bytes that
+// are no UTF-8 are shown escaped, so a name cannot steer the terminal or pass for another.
 std::string Printable(const std::string& text)
 {
-    std::string shown;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x20 && byte < 0x7F && byte != '\\') {
-            shown += c;
-            continue;
-        }
-        char escaped[5];
-        std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-        shown += escaped;
-    }
-    return shown;
+    return engine::EscapeForDisplay(text);
 }
 
 int ShowInfo(TExtractorHost& host, const fs::path& self)
 {
     // What decryption would find, read once: the header, the stored name and the chunk fields,
     // checked as decryption checks them (a table that cannot be right gives the reason, no sizes).
-    const cli::TContainerProbe probe = cli::ProbeContainer(self);
+    const cli::TContainerProbe probe =
+        cli::ProbeContainer(self, platform::SystemCodePage() == 1250 ? engine::TCodePage::Cp1250
+                                                                     : engine::TCodePage::Cp1252);
     if (probe.Fault == cli::TProbeFault::Unreadable) {
         host.Say(probe.Reason);
         return cli::ExitFailure;
@@ -83,10 +78,8 @@ int ShowInfo(TExtractorHost& host, const fs::path& self)
     const std::optional<std::string> restoredName =
         probe.RestoredName.empty() ? std::nullopt : std::optional<std::string>(probe.RestoredName);
     std::printf("name:            %s\n", Printable(name.Text).c_str());
-    if (name.Guessed)
-        std::printf("name code page:  %s (assumed: an 8-bit name; the password may tell "
-                    "otherwise)\n",
-                    engine::CodePageName(name.Page).c_str());
+    if (const std::string guess = engine::GuessedReadingLine(name); !guess.empty())
+        std::printf("name code page:  %s\n", Printable(guess).c_str());
     std::printf("restored as:     %s\n",
                 restoredName ? Printable(*restoredName).c_str() : "(refused: no usable name)");
     std::printf("cipher:          %s (id %d)\n",
@@ -225,8 +218,12 @@ int RunJob(int argc, const char* const* argv, bool ownConsole)
     engine::TJobOptions options;
     options.DecTestOutput = arguments.verify;
     options.Salvage = arguments.salvage;
-    const engine::TJobResult result =
-        engine::DecryptFile(host, options, self, arguments.directory, location.Range);
+    options.PasswordReading = arguments.passwordReading;
+    // A name the container does not read itself is read as this system's Windows program would.
+    options.OldCodePage =
+        platform::SystemCodePage() == 1250 ? engine::TCodePage::Cp1250 : engine::TCodePage::Cp1252;
+    const engine::TJobResult result = engine::DecryptFile(
+        host, options, self, platform::PathOfUtf8(arguments.directory), location.Range);
     // What a salvage kept, as the last line.
     if (result.Outcome == TJobOutcome::Damaged && !result.Recovered.empty())
         host.Say(result.OutputPath.string() + ": " + result.Recovered);

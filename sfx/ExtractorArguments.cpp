@@ -1,5 +1,7 @@
 #include "sfx/ExtractorArguments.h"
 
+#include "engine/TextCodec.h"
+
 #include <string_view>
 
 namespace mv::sfx {
@@ -22,6 +24,8 @@ std::string UsageText(const std::string& programName)
            "                        bytes) with a report NAME.salvaged.txt; exit status 6\n"
            "  --password-file FILE  take the password from the first line of FILE\n"
            "                        (without it the password is asked on the terminal)\n"
+           "  --password-reading R  try the password as 1250, 1252 or utf8 only (its\n"
+           "                        bytes in that Windows code page, or its own)\n"
            "  -q, --quiet           no progress line and no result line\n"
            "  --info                show the stored name, cipher and flags; no password\n"
            "  -h, --help            this help\n"
@@ -84,6 +88,16 @@ bool ParseExtractorArguments(int argc, const char* const* argv, TExtractorArgume
             if (!TakeValue(word, word == "-d" ? "-d" : "--directory", argc, argv, i,
                            arguments.directory, error))
                 return false;
+        } else if (Names(word, "--password-reading")) {
+            std::string reading;
+            if (!TakeValue(word, "--password-reading", argc, argv, i, reading, error))
+                return false;
+            arguments.passwordReading = engine::ReadingOfName(reading);
+            if (!arguments.passwordReading) {
+                error =
+                    "--password-reading: unknown reading \"" + reading + "\" (1250, 1252 or utf8)";
+                return false;
+            }
         } else if (Names(word, "--password-file")) {
             if (!TakeValue(word, "--password-file", argc, argv, i, arguments.passwordFile, error))
                 return false;

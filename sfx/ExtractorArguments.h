@@ -2,6 +2,9 @@
 // where the password comes from, how much to say, or only what the header shows.
 #pragma once
 
+#include "engine/TextCodec.h"
+
+#include <optional>
 #include <string>
 
 namespace mv::sfx {
@@ -13,9 +16,11 @@ struct TExtractorArguments
     bool quiet = false;          // -q, --quiet
     bool info = false;           // --info
     bool verify = false;         // --verify: read the restored file back before it is named
-    bool salvage = false;        // --salvage: keep what a damaged container still holds
-    bool help = false;           // -h, --help
-    std::string passwordFile;    // --password-file: empty asks on the terminal
+    // --password-reading: the one reading of the password to try; nothing for all.
+    std::optional<engine::TCodePage> passwordReading;
+    bool salvage = false;     // --salvage: keep what a damaged container still holds
+    bool help = false;        // -h, --help
+    std::string passwordFile; // --password-file: empty asks on the terminal
 };
 
 // The usage text, with the program's name in it.

@@ -2,6 +2,7 @@
 
 #include "cli/ExitStatus.h"
 #include "cli/Password.h"
+#include "engine/StoredName.h"
 #include "platform/Console.h"
 
 #include <chrono>
@@ -43,7 +44,8 @@ void TExtractorHost::Say(const std::string& text)
 {
     ClearProgressLine();
     std::fflush(stdout);
-    std::fprintf(stderr, "%s: %s\n", settings.programName.c_str(), text.c_str());
+    std::fprintf(stderr, "%s: %s\n", engine::EscapeForDisplay(settings.programName).c_str(),
+                 engine::EscapeLinesForDisplay(text).c_str());
 }
 
 void TExtractorHost::DrawLine(const std::string& line)
@@ -88,7 +90,7 @@ void TExtractorHost::FinishedDisplay(const std::string& jobLine, bool)
 {
     ClearProgressLine();
     if (!settings.quiet) {
-        std::printf("%s\n", jobLine.c_str());
+        std::printf("%s\n", engine::EscapeLinesForDisplay(jobLine).c_str());
         std::fflush(stdout);
     }
 }
@@ -101,6 +103,15 @@ void TExtractorHost::StoppedDisplay(const std::string& jobLine)
 void TExtractorHost::RefusedDisplay(const std::string& jobLine)
 {
     FinishedDisplay(jobLine, false);
+}
+
+void TExtractorHost::RestoredNote(const std::string& line)
+{
+    // Under the job line: the recipient learns which file it made and in which folder.
+    if (!settings.quiet) {
+        std::printf("%s\n", engine::EscapeLinesForDisplay(line).c_str());
+        std::fflush(stdout);
+    }
 }
 
 void TExtractorHost::PassNote(const std::string& note)

@@ -38,6 +38,7 @@ public:
     void StoppedDisplay(const std::string& jobLine) override;
     void RefusedDisplay(const std::string& jobLine) override;
     void PassNote(const std::string& note) override;
+    void RestoredNote(const std::string& line) override;
 
     void ShowMessage(engine::TMessageKind kind, const std::string& text,
                      engine::TFocus focus) override;

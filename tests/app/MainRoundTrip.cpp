@@ -80,8 +80,11 @@ TEST_F(RoundTrip, EncryptAndDecryptThroughTheWindow)
     Decrypt(files / "report.mvx", files / "restored", "correct horse");
     EXPECT_TRUE(window.Messages().empty()) << window.Messages()[0].Text;
     EXPECT_EQ(ReadBytes(files / "restored" / "report.txt"), plain);
-    ASSERT_EQ(window.Items("lstJob").size(), 2u);
+    ASSERT_EQ(window.Items("lstJob").size(), 3u);
     EXPECT_EQ(window.Items("lstJob")[1], "Decryption OK >> " + (files / "report.mvx").string());
+    // Under it: the file it made, and where.
+    EXPECT_EQ(window.Items("lstJob")[2],
+              "    restored as report.txt in " + (files / "restored").string());
     EXPECT_EQ(window.FocusedControl(), "lstJob");
     EXPECT_EQ(window.ItemIndex("lstJob"), 1);
 }
@@ -153,7 +156,12 @@ TEST_F(RoundTrip, UnconfirmedDecryptionReplacesNothingAndWarns)
             EXPECT_EQ(ReadBytes(out / (name + ".bin")), original);
         const std::string line =
             c.Language == 0 ? "Decryption not confirmed >> " : "Decriptare neconfirmata >> ";
-        EXPECT_EQ(window.Items("lstJob").back(), line + container.string());
+        const std::vector<std::string> jobs = window.Items("lstJob");
+        ASSERT_GE(jobs.size(), 2u);
+        EXPECT_EQ(jobs[jobs.size() - 2], line + container.string());
+        EXPECT_EQ(jobs.back(), (c.Language == 0 ? "    restored as " : "    restaurat ca ") +
+                                   result.filename().string() +
+                                   (c.Language == 0 ? " in " : " in ") + out.string());
         ASSERT_EQ(window.Messages().size(), 1u);
         EXPECT_EQ(window.Messages()[0].Kind, engine::TMessageKind::Warning);
         const std::string& said = window.Messages()[0].Text;

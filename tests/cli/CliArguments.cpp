@@ -255,7 +255,7 @@ TEST(CliArguments, EveryOptionBelongsToItsCommands)
             return "rc2";
         if (name == "-m" || name == "--mode")
             return "ofb";
-        if (name == "--codepage")
+        if (name == "--codepage" || name == "--password-reading")
             return "1250";
         if (name == "--sfx-target")
             return "linux";

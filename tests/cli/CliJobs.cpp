@@ -99,7 +99,7 @@ TEST_F(CliJobs, RoundTripEveryCipherAndMode)
             const bool crc = std::find(options.begin(), options.end(), "--no-crc") == options.end();
             ASSERT_EQ(d.status, crc ? 0 : 7) << d.err;
             EXPECT_EQ(d.out, (crc ? "Decryption OK >> " : "Decryption not confirmed >> ") +
-                                 container + "\n");
+                                 container + "\n  restored as plain.bin in " + out + "\n");
             EXPECT_EQ(ReadFile(out + "/plain.bin"), plain);
             // Neither progress nor questions reach a stderr that is not a terminal.
             EXPECT_EQ(e.err.find("elapsed"), std::string::npos) << e.err;
@@ -445,7 +445,9 @@ TEST_F(CliJobs, StatusAndFilesForEveryContainerAndPassword)
                 }
                 EXPECT_EQ(d.status, status) << d.err;
                 if (status == 7) {
-                    EXPECT_EQ(d.out, "Decryption not confirmed >> " + container + "\n");
+                    EXPECT_EQ(d.out, "Decryption not confirmed >> " + container +
+                                         "\n  restored as " + kept + " in " + dir.Path().string() +
+                                         "\n");
                     EXPECT_NE(d.err.find("Decryption not confirmed: Morvane could not check the "
                                          "password."),
                               std::string::npos)
@@ -791,7 +793,10 @@ TEST_F(CliJobs, ContainersOfTheWindowsProgramOpenWithTheTypedPassword)
     const TRunResult opened =
         Run({"decrypt", "--password-file", dir / "typed", "-d", dir / "", golden});
     EXPECT_EQ(opened.status, 0) << opened.err;
-    EXPECT_EQ(opened.out, "Decryption OK >> " + golden + " (password matched as code page 1250)\n");
+    EXPECT_EQ(opened.out, "Decryption OK >> " + golden +
+                              " (password matched as code page 1250)\n  restored as raport_\xC5\x9F"
+                              "edin\xC5\xA3\xC4\x83.txt in " +
+                              dir.Path().string() + "\n");
     const fs::path restored = dir / "raport_\xC5\x9F"
                                     "edin\xC5\xA3\xC4\x83.txt";
     EXPECT_EQ(ReadFile(restored), ReadFile(DataPath("golden/text.txt")));
@@ -800,17 +805,18 @@ TEST_F(CliJobs, ContainersOfTheWindowsProgramOpenWithTheTypedPassword)
         Run({"decrypt", "--password-file", dir / "wrong", "-f", "-d", dir / "", golden});
     EXPECT_EQ(wrong.status, 4) << wrong.err;
 
+    // Without the password the name's letters tell its code page, whatever --codepage says.
     const struct
     {
         std::vector<std::string> options;
         std::string nameLine;
     } infos[] = {
-        {{},
-         "name:            raport_\xC2\xBA"
-         "edin\xC3\xBE\xC3\xA3.txt\nname code page:  1252"},
+        {{"--codepage", "1252"},
+         "name:            raport_\xC5\x9F"
+         "edin\xC5\xA3\xC4\x83.txt\nname code page:  1250, by its letters"},
         {{"--codepage", "1250"},
          "name:            raport_\xC5\x9F"
-         "edin\xC5\xA3\xC4\x83.txt\nname code page:  1250"},
+         "edin\xC5\xA3\xC4\x83.txt\nname code page:  1250, by its letters"},
     };
     for (const auto& info : infos) {
         std::vector<std::string> args = {"info"};

@@ -62,8 +62,11 @@ TEST_F(CliSeveralFiles, EachInputGetsItsOwnContainerAndComesBack)
     const TRunResult d = Run({"decrypt", "-d", "out", "--password-file", "pw", "one.mvx", "two.mvx",
                               ".profile.mvx", "notes.mvx"});
     ASSERT_EQ(d.status, 0) << d.err;
-    EXPECT_EQ(d.out, "Decryption OK >> one.mvx\nDecryption OK >> two.mvx\n"
-                     "Decryption OK >> .profile.mvx\nDecryption OK >> notes.mvx\n");
+    const std::string in = " in " + (dir / "out").string() + "\n";
+    EXPECT_EQ(d.out, "Decryption OK >> one.mvx\n  restored as one.txt" + in +
+                         "Decryption OK >> two.mvx\n  restored as two.txt" + in +
+                         "Decryption OK >> .profile.mvx\n  restored as .profile" + in +
+                         "Decryption OK >> notes.mvx\n  restored as notes" + in);
     for (const std::string& name : names)
         EXPECT_EQ(ReadFile(dir / "out" / name), plain[name]) << name;
 }
@@ -155,7 +158,9 @@ TEST_F(CliSeveralFiles, GoesOnAfterAFailureAndEndsWithTheFirstStatus)
 
     const TRunResult d = Run({"decrypt", "-d", "out", "--password-file", "pw", "text", "good.mvx"});
     EXPECT_EQ(d.status, 3) << d.err;
-    EXPECT_EQ(d.out, "Decryption FAILED >> text\nDecryption OK >> good.mvx\n");
+    EXPECT_EQ(d.out,
+              "Decryption FAILED >> text\nDecryption OK >> good.mvx\n  restored as good.txt in " +
+                  (dir / "out").string() + "\n");
     EXPECT_EQ(ReadFile(dir / "out/good.txt"), "good");
 
     // A usage error runs nothing at all.
@@ -239,7 +244,7 @@ TEST_F(CliSeveralFiles, NamesThatWouldSteerATerminalAreEscaped)
     // A C0 control in the name: decryption refuses to create it, info shows it.
     const std::string hostile = "a\x1b]0;pwned\x07-\xc3\xa9";
     const std::string shown = "a\\x1B]0;pwned\\x07-\xc3\xa9";
-    // Only a C1 control: a name decryption may create.
+    // Only a C1 control: printed escaped, and refused as a restored name like any control.
     const std::string c1 = "b\xc2\x9b"
                            "31m";
     const std::string c1Shown = "b\\xC2\\x9B31m";
@@ -262,22 +267,27 @@ TEST_F(CliSeveralFiles, NamesThatWouldSteerATerminalAreEscaped)
     EXPECT_NE(d.err.find(shown + ".mvx: Invalid input file type !"), std::string::npos) << d.err;
     WriteFile(dir / "out" / c1, "old");
     const TRunResult d1 = Run({"decrypt", "-d", "out", "--password-file", "pw", c1 + ".mvx"});
-    EXPECT_EQ(d1.status, 7) << d1.err;
+    EXPECT_EQ(d1.status, 3) << d1.err;
     EXPECT_EQ(ReadFile(dir / "out" / c1), "old");
-    EXPECT_EQ(ReadFile(dir / "out" / (c1 + ".unconfirmed")), "colour");
-    EXPECT_NE(d1.err.find("out/" + c1Shown + ".unconfirmed"), std::string::npos) << d1.err;
+    EXPECT_FALSE(Exists(dir / "out" / (c1 + ".unconfirmed")));
+    EXPECT_NE(d1.err.find(c1Shown + ".mvx: Invalid input file type ! (the file name stored in it "
+                                    "holds control characters)"),
+              std::string::npos)
+        << d1.err;
     EXPECT_EQ(d1.err.find(c1), std::string::npos) << "a raw control reached the terminal";
 
     const TRunResult i = Run({"info", hostile + ".mvx", c1 + ".mvx"});
     EXPECT_EQ(i.status, 0) << i.err;
-    // The é of the name went into the container as its code page 1252 byte, which info reads back
-    // in the code page it assumes and says so.
+    // The é of the name went into the container as its code page 1252 byte, with the tag behind
+    // it that says so: read back exactly, no guess to tell.
     EXPECT_NE(i.out.find("file:            " + shown + ".mvx\nname:            " + shown +
-                         "\nname code page:  1252 (assumed"),
+                         "\nrestored as:     nothing"),
               std::string::npos)
         << i.out;
     EXPECT_NE(i.out.find("\nrestored as:     nothing"), std::string::npos) << i.out;
-    EXPECT_NE(i.out.find("name:            " + c1Shown + "\ncipher:"), std::string::npos) << i.out;
+    EXPECT_NE(i.out.find("name:            " + c1Shown + "\nrestored as:     nothing"),
+              std::string::npos)
+        << i.out;
     for (const TRunResult* r : {&e, &again, &d, &d1, &i}) {
         for (const std::string* text : {&r->out, &r->err}) {
             EXPECT_EQ(text->find('\x1b'), std::string::npos) << *text;

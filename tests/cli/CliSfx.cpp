@@ -162,7 +162,8 @@ TEST_F(CliSfx, DecryptRestoresASelfDecryptingFile)
         const TRunResult d =
             Cli({"decrypt", "-d", "run", "--password-file", dir / "pw", "report.exe"});
         ASSERT_EQ(d.status, 0) << d.err;
-        EXPECT_EQ(d.out, "Decryption OK >> report.exe\n");
+        EXPECT_EQ(d.out, "Decryption OK >> report.exe\n  restored as report.txt in " +
+                             (dir / "run").string() + "\n");
         EXPECT_EQ(ReadFile(dir / "run/report.txt"), plain);
     }
     // A wrong password is told as for any container, and nothing is restored.

@@ -300,24 +300,45 @@ TEST_F(CodePageContainers, NameCutAt255BytesStaysUtf8)
     EXPECT_EQ(result.OutputPath.filename().string(), header->FileName);
 }
 
-TEST_F(CodePageContainers, AnAsciiPasswordLeavesTheNameToTheSetting)
+// An ASCII password tells nothing: the name's letters decide where only one code page makes
+// words of them (a Romanian name is a jumble in 1252), the setting where both do ("casă" and
+// "casã"), and the job says which and what the other code page gives.
+TEST_F(CodePageContainers, AnAsciiPasswordLeavesTheNameToItsLettersThenTheSetting)
 {
     TJobOptions writing;
     writing.IncludePass = true;
     writing.IncludeCRC = true;
-    const fs::path container = WindowsContainer("secret", RomanianName1250, writing, 100);
-    for (const auto& [page, name] :
-         {std::pair{TCodePage::Cp1250, RomanianName},
-          std::pair{TCodePage::Cp1252, std::string("raport_\xC2\xBA"
-                                                   "edin\xC3\xBE\xC3\xA3.txt")}}) {
+    const struct
+    {
+        std::string stored;
+        TCodePage setting;
+        std::string restored;
+        std::string note;
+    } cases[] = {
+        {RomanianName1250, TCodePage::Cp1250, RomanianName,
+         "name read as code page 1250 by its letters; code page 1252 gives \"raport_\xC2\xBA"
+         "edin\xC3\xBE\xC3\xA3.txt\""},
+        {RomanianName1250, TCodePage::Cp1252, RomanianName,
+         "name read as code page 1250 by its letters; code page 1252 gives \"raport_\xC2\xBA"
+         "edin\xC3\xBE\xC3\xA3.txt\""},
+        {"cas\xE3.txt", TCodePage::Cp1250, "cas\xC4\x83.txt",
+         "name read as code page 1250 by the setting; code page 1252 gives \"cas\xC3\xA3.txt\""},
+        {"cas\xE3.txt", TCodePage::Cp1252, "cas\xC3\xA3.txt",
+         "name read as code page 1252 by the setting; code page 1250 gives \"cas\xC4\x83.txt\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.restored);
+        const fs::path container = WindowsContainer("secret", c.stored, writing, 100);
         fs::remove_all(out());
         fs::create_directory(out());
-        options.OldCodePage = page;
+        options.OldCodePage = c.setting;
         const TJobResult result = Decrypt(container, "secret");
         ASSERT_EQ(result.Outcome, TJobOutcome::Finished) << host.AllMessages();
-        EXPECT_EQ(OutNames(), std::vector<std::string>{name});
+        EXPECT_EQ(OutNames(), std::vector<std::string>{c.restored});
         EXPECT_TRUE(result.NameCodePageGuessed);
         EXPECT_EQ(result.PasswordCodePage, "");
+        EXPECT_NE(std::find(host.JobNotes.begin(), host.JobNotes.end(), c.note),
+                  host.JobNotes.end());
     }
 }
 

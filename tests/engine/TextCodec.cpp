@@ -1,6 +1,6 @@
 // The rule between typed UTF-8 text and the 8-bit strings of a container: the code page tables
-// against the system's iconv, the readings of a password, the reading of a stored name and the
-// choice for a new container.
+// against the system's iconv, the readings of a password and the choice for a new container (the
+// reading of a stored name: StoredName.cpp).
 #include "engine/TextCodec.h"
 
 #include <gtest/gtest.h>
@@ -119,51 +119,6 @@ TEST(TextCodec, PasswordCandidatesInOrderWithoutDuplicates)
             EXPECT_EQ(candidates[i].Bytes, c.bytes[i]) << i;
             EXPECT_EQ(candidates[i].MatchedCodePages(), c.pages[i]) << i;
         }
-    }
-}
-
-TEST(TextCodec, StoredNameIsReadByTheMatchingReading)
-{
-    const std::string cp1250Name = "raport_\xBA"
-                                   "edin\xFE\xE3.txt";
-    const std::string utf8Name = "raport_\xC5\x9F"
-                                 "edin\xC5\xA3\xC4\x83.txt";
-    const std::vector<TPasswordCandidate> romanian = PasswordCandidates("paro\xC4\x83");
-    const std::vector<TPasswordCandidate> ascii = PasswordCandidates("password");
-    const std::vector<TPasswordCandidate> both = PasswordCandidates("caf\xC3\xA9");
-    const struct
-    {
-        const char* what;
-        std::string stored;
-        const TPasswordCandidate* matched;
-        TCodePage fallback;
-        std::string text;
-        TCodePage page;
-        bool guessed;
-    } cases[] = {
-        {"ascii stays", "report.txt", &romanian[0], TCodePage::Cp1252, "report.txt",
-         TCodePage::Utf8, false},
-        {"1250 reading", cp1250Name, &romanian[0], TCodePage::Cp1252, utf8Name, TCodePage::Cp1250,
-         false},
-        {"utf-8 name stays whatever matched", utf8Name, &romanian[0], TCodePage::Cp1252, utf8Name,
-         TCodePage::Utf8, false},
-        {"utf-8 reading keeps raw bytes", cp1250Name, &romanian[1], TCodePage::Cp1252, cp1250Name,
-         TCodePage::Utf8, false},
-        {"ascii password: fallback 1250", cp1250Name, &ascii[0], TCodePage::Cp1250, utf8Name,
-         TCodePage::Cp1250, true},
-        {"ascii password: fallback 1252", "ni\xF1o.bin", &ascii[0], TCodePage::Cp1252,
-         "ni\xC3\xB1o.bin", TCodePage::Cp1252, true},
-        {"shared bytes tell nothing", "ni\xF1o.bin", &both[0], TCodePage::Cp1252, "ni\xC3\xB1o.bin",
-         TCodePage::Cp1252, true},
-        {"no password (info)", cp1250Name, nullptr, TCodePage::Cp1250, utf8Name, TCodePage::Cp1250,
-         true},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        const TNameReading reading = ReadStoredName(c.stored, c.matched, c.fallback);
-        EXPECT_EQ(reading.Text, c.text);
-        EXPECT_EQ(reading.Page, c.page);
-        EXPECT_EQ(reading.Guessed, c.guessed);
     }
 }
 

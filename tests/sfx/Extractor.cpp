@@ -116,7 +116,8 @@ TEST_P(ExtractorRoundTrip, RestoresTheFileInAFreshDirectory)
     const bool verified = b.compressed || b.crc;
     ASSERT_EQ(run.status, verified ? 0 : 7) << run.err;
     EXPECT_EQ(run.out, (verified ? "Decryption OK >> " : "Decryption not confirmed >> ") +
-                           exe().string() + "\n");
+                           exe().string() + "\nrestored as report.txt in " + runDir().string() +
+                           "\n");
     EXPECT_EQ(RunDirNames(), (std::vector<std::string>{"report.exe", "report.txt"}));
     EXPECT_EQ(ReadBytes(runDir() / "report.txt"), plain);
     EXPECT_EQ(run.err.find("Decryption not confirmed: ") == std::string::npos, verified) << run.err;
