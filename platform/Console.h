@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <string>
 
 namespace mv::platform {
@@ -32,5 +33,10 @@ bool ConsoleIsOwn();
 // Writes text where the prompts go: the terminal the answers come from (standard error when it
 // cannot be written).
 void WriteToConsole(const std::string& text);
+
+// UTF-8 text onto stream (standard output or error). On Windows, where the stream is a console,
+// through the console's wide output, so every character shows whatever the console's code page;
+// elsewhere, and into files and pipes, the bytes as they are.
+void WriteText(std::FILE* stream, const std::string& text);
 
 } // namespace mv::platform

@@ -77,30 +77,31 @@ int ShowInfo(TExtractorHost& host, const fs::path& self)
     const engine::TNameReading& name = probe.Name;
     const std::optional<std::string> restoredName =
         probe.RestoredName.empty() ? std::nullopt : std::optional<std::string>(probe.RestoredName);
-    std::printf("name:            %s\n", Printable(name.Text).c_str());
+    // One text, written at once: on a Windows console through its wide output.
+    std::string shown = "name:            " + Printable(name.Text) + "\n";
     if (const std::string guess = engine::GuessedReadingLine(name); !guess.empty())
-        std::printf("name code page:  %s\n", Printable(guess).c_str());
-    std::printf("restored as:     %s\n",
-                restoredName ? Printable(*restoredName).c_str() : "(refused: no usable name)");
-    std::printf("cipher:          %s (id %d)\n",
-                cipher::CreateCipherById(h.CipherId)->AlgorithmName().c_str(), h.CipherId);
-    std::printf("mode:            %s (%d)\n", ModeNames[h.ModeIndex], h.ModeIndex);
-    std::printf("password check:  %s\n", h.HasPasswordCheck || h.IsCompressed ? "yes" : "no");
-    if (h.HasCrc)
-        std::printf("crc32:           %08x\n", h.Crc32);
-    else
-        std::printf("crc32:           none\n");
-    std::printf("compressed:      %s\n", h.IsCompressed ? "yes" : "no");
-    std::printf("container:       %lld bytes from offset %lld\n",
-                static_cast<long long>(containerSize), static_cast<long long>(range.Begin));
-    if (h.IsCompressed) {
-        const int64_t chunks = h.ChunkTableSize / 2;
-        std::printf("plain size:      %lld bytes\n",
-                    static_cast<long long>((chunks - 1) * engine::JobChunkSize + h.LastChunkSize));
-    } else
-        std::printf("plain size:      %lld bytes\n",
-                    static_cast<long long>(containerSize - engine::HeaderSize));
-    std::fflush(stdout);
+        shown += "name code page:  " + Printable(guess) + "\n";
+    shown += "restored as:     " +
+             (restoredName ? Printable(*restoredName) : std::string("(refused: no usable name)")) +
+             "\n";
+    shown += "cipher:          " + cipher::CreateCipherById(h.CipherId)->AlgorithmName() + " (id " +
+             std::to_string(h.CipherId) + ")\n";
+    shown += std::string("mode:            ") + ModeNames[h.ModeIndex] + " (" +
+             std::to_string(h.ModeIndex) + ")\n";
+    shown += std::string("password check:  ") +
+             (h.HasPasswordCheck || h.IsCompressed ? "yes" : "no") + "\n";
+    char crc[16];
+    std::snprintf(crc, sizeof crc, "%08x", h.Crc32);
+    shown += std::string("crc32:           ") + (h.HasCrc ? crc : "none") + "\n";
+    shown += std::string("compressed:      ") + (h.IsCompressed ? "yes" : "no") + "\n";
+    shown += "container:       " + std::to_string(containerSize) + " bytes from offset " +
+             std::to_string(range.Begin) + "\n";
+    const int64_t plainSize =
+        h.IsCompressed
+            ? (h.ChunkTableSize / 2 - 1) * int64_t(engine::JobChunkSize) + h.LastChunkSize
+            : containerSize - engine::HeaderSize;
+    shown += "plain size:      " + std::to_string(plainSize) + " bytes\n";
+    platform::WriteText(stdout, shown);
     return cli::ExitSuccess;
 }
 
@@ -156,12 +157,11 @@ int RunJob(int argc, const char* const* argv, bool ownConsole)
     TExtractorArguments arguments;
     std::string error;
     if (!ParseExtractorArguments(argc, argv, arguments, error)) {
-        std::fprintf(stderr, "%s: %s\n%s", programName.c_str(), error.c_str(),
-                     UsageText(programName).c_str());
+        platform::WriteText(stderr, programName + ": " + error + "\n" + UsageText(programName));
         return cli::ExitUsage;
     }
     if (arguments.help) {
-        std::fputs(UsageText(programName).c_str(), stdout);
+        platform::WriteText(stdout, UsageText(programName));
         return cli::ExitSuccess;
     }
     cli::InstallInterruptHandler();
@@ -211,7 +211,7 @@ int RunJob(int argc, const char* const* argv, bool ownConsole)
     } else if (desktop.Tool == TDesktopTool::None && !cli::TerminalAvailable()) {
         // Nobody to ask: say how to run it instead of waiting for an answer that cannot come.
         host.Say("no terminal to ask the password on; give it in a file:");
-        std::fputs(UsageText(programName).c_str(), stderr);
+        platform::WriteText(stderr, UsageText(programName));
         return cli::ExitFailure;
     }
     // The module's own file is never wiped: nothing but the restored file is written.

@@ -2,13 +2,19 @@
 
 #include "engine/TextCodec.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace mv::sfx {
 
 std::string UsageText(const std::string& programName)
 {
-    const std::string indent(programName.size() + 7, ' ');
+    // Under "usage: NAME": as many columns as the name has characters, not bytes.
+    const size_t columns =
+        static_cast<size_t>(std::count_if(programName.begin(), programName.end(), [](char c) {
+            return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        }));
+    const std::string indent(columns + 7, ' ');
     return "usage: " + programName + " [-d DIR] [-f] [--verify] [--salvage]\n" + indent +
            "[--password-file FILE] [-q]\n" + indent +
            "--info\n"

@@ -44,8 +44,8 @@ void TExtractorHost::Say(const std::string& text)
 {
     ClearProgressLine();
     std::fflush(stdout);
-    std::fprintf(stderr, "%s: %s\n", engine::EscapeForDisplay(settings.programName).c_str(),
-                 engine::EscapeLinesForDisplay(text).c_str());
+    platform::WriteText(stderr, engine::EscapeForDisplay(settings.programName) + ": " +
+                                    engine::EscapeLinesForDisplay(text) + "\n");
 }
 
 void TExtractorHost::DrawLine(const std::string& line)
@@ -90,8 +90,7 @@ void TExtractorHost::FinishedDisplay(const std::string& jobLine, bool)
 {
     ClearProgressLine();
     if (!settings.quiet) {
-        std::printf("%s\n", engine::EscapeLinesForDisplay(jobLine).c_str());
-        std::fflush(stdout);
+        platform::WriteText(stdout, engine::EscapeLinesForDisplay(jobLine) + "\n");
     }
 }
 
@@ -109,8 +108,7 @@ void TExtractorHost::RestoredNote(const std::string& line)
 {
     // Under the job line: the recipient learns which file it made and in which folder.
     if (!settings.quiet) {
-        std::printf("%s\n", engine::EscapeLinesForDisplay(line).c_str());
-        std::fflush(stdout);
+        platform::WriteText(stdout, engine::EscapeLinesForDisplay(line) + "\n");
     }
 }
 

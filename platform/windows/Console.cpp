@@ -3,6 +3,8 @@
 #include "platform/TerminationSignals.h"
 #include "platform/windows/WindowsText.h"
 
+#include <cstdio>
+#include <io.h>
 #include <vector>
 
 namespace mv::platform {
@@ -166,6 +168,22 @@ void WriteToConsole(const std::string& text)
 {
     const TConsoleFile screen(L"CONOUT$");
     WriteWide(screen.Handle(), text);
+}
+
+void WriteText(std::FILE* stream, const std::string& text)
+{
+    std::fflush(stream);
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+    DWORD mode = 0;
+    if (handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode)) {
+        // The console draws UTF-16; the C library's byte output would go through its code page.
+        const std::wstring wide = WideOfUtf8(text);
+        DWORD written = 0;
+        if (WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr))
+            return;
+    }
+    std::fwrite(text.data(), 1, text.size(), stream);
+    std::fflush(stream);
 }
 
 } // namespace mv::platform

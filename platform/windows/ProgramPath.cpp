@@ -1,5 +1,6 @@
 #include "platform/ProgramPath.h"
 
+#include "platform/FileSystem.h"
 #include "platform/windows/WindowsText.h"
 
 #include <cstdlib>
@@ -65,7 +66,7 @@ std::string TempDirectory()
 std::filesystem::path ConfigHome()
 {
     const std::filesystem::path roaming = Variable(L"APPDATA");
-    return roaming.empty() ? std::filesystem::path(HomeDirectory()) : roaming;
+    return roaming.empty() ? PathOfUtf8(HomeDirectory()) : roaming;
 }
 
 std::filesystem::path DataHome()

@@ -40,16 +40,32 @@ std::string Utf8OfWide(const wchar_t* text, size_t length)
 
 std::wstring Wide(const std::filesystem::path& path)
 {
+    // Paths are made from UTF-16 (PathOfWide) or from UTF-8 (PathOfUtf8). One made from a plain
+    // string holds its UTF-8 bytes one a unit: such units that form UTF-8 beyond ASCII are read
+    // as that UTF-8; anything else is UTF-16 already ("café" made from UTF-16 stays itself).
     const std::wstring& units = path.native();
     std::string bytes;
     bytes.reserve(units.size());
+    bool utf8Bytes = true;
+    bool beyondAscii = false;
     for (const wchar_t unit : units) {
-        // A unit above 0xFF did not come from path(std::string): the path is UTF-16 already.
-        if (unit > 0xFF)
-            return units;
+        if (unit > 0xFF) {
+            utf8Bytes = false;
+            break;
+        }
+        beyondAscii = beyondAscii || unit >= 0x80;
         bytes += static_cast<char>(unit);
     }
-    std::wstring wide = WideOfUtf8(bytes);
+    std::wstring wide = units;
+    if (utf8Bytes && beyondAscii) {
+        const int count = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(),
+                                              static_cast<int>(bytes.size()), nullptr, 0);
+        if (count > 0) {
+            wide.assign(static_cast<size_t>(count), L'\0');
+            MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(),
+                                static_cast<int>(bytes.size()), wide.data(), count);
+        }
+    }
     for (wchar_t& unit : wide) {
         if (unit == L'/')
             unit = L'\\';
@@ -59,7 +75,7 @@ std::wstring Wide(const std::filesystem::path& path)
 
 std::filesystem::path PathOfWide(const std::wstring& path)
 {
-    return std::filesystem::path(Utf8OfWide(path));
+    return std::filesystem::path(path);
 }
 
 int SetErrnoFrom(DWORD error)

@@ -1,11 +1,12 @@
 // What the Windows side of the platform shares: the program's paths and texts are UTF-8, the
 // system's are UTF-16, and the system's error codes become the errno values the layers above test.
 //
-// A std::filesystem::path of this program holds the bytes of its UTF-8 spelling, one byte per
-// wide unit (what path(std::string) gives on this compiler, which decodes no UTF-8): joining,
-// parent_path and filename work on them as on Linux, string() gives the UTF-8 text back, and
-// every system call here decodes the path first (Wide). Paths the system gives are turned into
-// this form by PathOfWide.
+// A std::filesystem::path of this program is UTF-16: made from the system's UTF-16 (PathOfWide) or
+// from UTF-8 text (platform::PathOfUtf8), and its string() is UTF-8. A path made from a plain
+// std::string instead holds that string's bytes one a wide unit (this compiler decodes no UTF-8
+// there), and its string() would read those bytes as Latin-1: Wide, which every system call here
+// goes through, still reads such a path right, but text shown to the user must come from a path
+// made the first way.
 #pragma once
 
 #include <filesystem>

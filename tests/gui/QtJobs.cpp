@@ -48,6 +48,12 @@ protected:
         const std::vector<std::string> lines = window->Items("lstJob");
         return lines.empty() ? std::string() : lines.back();
     }
+    // The line count lines above the last: a job's own line above the notes under it.
+    std::string JobLineAbove(size_t count) const
+    {
+        const std::vector<std::string> lines = window->Items("lstJob");
+        return lines.size() <= count ? std::string() : lines[lines.size() - 1 - count];
+    }
 };
 
 TEST_F(QtJobs, EncryptsAndDecryptsThroughTheWidgets)
@@ -83,7 +89,9 @@ TEST_F(QtJobs, EncryptsAndDecryptsThroughTheWidgets)
     EXPECT_EQ(window->Text("edtPassword"), "") << "the job gave the password up";
     Type("edtPassword", "correct horse");
     MouseClick("btnStart"); // no second password when decrypting
-    EXPECT_EQ(LastJobLine(), "Decryption OK >> " + container);
+    EXPECT_EQ(JobLineAbove(1), "Decryption OK >> " + container);
+    EXPECT_EQ(LastJobLine(), "    restored as " + plain.filename().string() + " in " +
+                                 plain.parent_path().string());
     EXPECT_TRUE(Read(plain) == content) << "the restored file differs";
     EXPECT_TRUE(answers.Boxes.empty());
 }
@@ -160,7 +168,8 @@ TEST_F(QtJobs, AnUnconfirmedDecryptionReplacesNothingAndWarns)
     EXPECT_EQ(Read(plain), content) << "the original was replaced";
     const std::filesystem::path beside = workDir / "notes.txt.unconfirmed";
     EXPECT_EQ(Read(beside).size(), content.size());
-    EXPECT_EQ(LastJobLine(), "Decryption not confirmed >> " + container.string());
+    EXPECT_EQ(JobLineAbove(1), "Decryption not confirmed >> " + container.string());
+    EXPECT_EQ(LastJobLine(), "    restored as notes.txt.unconfirmed in " + workDir.Path().string());
     ASSERT_EQ(answers.Boxes.size(), 1u) << "no overwrite question, one warning";
     EXPECT_EQ(answers.Boxes[0].first, "Morvane - Warning");
     EXPECT_EQ(answers.BoxIcons[0], QMessageBox::Warning);

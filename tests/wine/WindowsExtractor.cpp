@@ -78,7 +78,7 @@ protected:
     fs::path runDir() const { return dir / "run"; }
     fs::path passwordFile() const { return dir / "password.txt"; }
     fs::path goldenPasswordFile() const { return dir / "golden-password.txt"; }
-    fs::path exe() const { return runDir() / "report.exe"; }
+    fs::path exe() const { return runDir() / exeName; }
 
     // The module, container and trailer as one .exe in the run folder.
     void Wrap(const std::vector<uint8_t>& container)
@@ -146,6 +146,7 @@ protected:
 
     test::TTempDir dir;
     std::vector<uint8_t> plain;
+    std::string exeName = "report.exe";
 };
 
 TEST_F(WindowsExtractorTest, IsAWindowsConsoleProgramThatNeedsOnlyTheSystemsOwnLibraries)
@@ -343,6 +344,65 @@ TEST_F(WindowsExtractorTest, StoredNamesAreRestoredAsTextOrChangedWhereWindowsRe
                   stored != restored)
             << run.err;
     }
+}
+
+// A Romanian user's names on Windows: "raport_ședință.txt" under a password of plain letters (the
+// 1250 bytes of the name hold ş ţ, the tag behind them ș ț) comes back exactly, in a folder and
+// from a .exe whose own names are Romanian; the last lines name both right; info reads it; and a
+// result known wrong is kept beside it under the same name with its suffix.
+TEST_F(WindowsExtractorTest, RomanianNamesComeBackAndAreShownAsTheyWereWritten)
+{
+    const std::string name = "raport_\xC8\x99"
+                             "edin\xC8\x9B\xC4\x83.txt";
+    const std::string folder = "Desc\xC4\x83rc\xC4\x83ri"; // Descărcări
+    exeName = "raport_\xC8\x99"
+              "edin\xC8\x9B\xC4\x83.exe";
+    const fs::path input = buildDir() / name;
+    plain = test::HalfTextBytes(5000, 11);
+    WriteBytes(input, plain);
+    const fs::path plainPassword = dir / "plain-password.txt";
+    WriteBytes(plainPassword, {'p', 'a', 'r', 'o', 'l', 'a'});
+    const TProcessResult made =
+        RunProcess({MORVANE_CLI, "encrypt", "--sfx", "--password-file", plainPassword.string(),
+                    "-o", exe().string(), input.string()},
+                   dir.Path());
+    ASSERT_EQ(made.status, 0) << made.err;
+    // The Windows program's bytes: the name in code page 1250.
+    const std::vector<uint8_t> exeBytes = ReadBytes(exe());
+    const std::string bytes(exeBytes.begin(), exeBytes.end());
+    EXPECT_NE(bytes.find(std::string("\x12raport_\xBA"
+                                     "edin\xFE\xE3.txt")),
+              std::string::npos);
+
+    fs::create_directory(runDir() / folder);
+    const std::string target = WindowsPath(runDir() / folder);
+    TProcessResult run = Run({"--password-file", WindowsPath(plainPassword), "-d", target});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(test::NamesIn(runDir() / folder), std::vector<std::string>{name});
+    EXPECT_EQ(ReadBytes(runDir() / folder / name), plain);
+    EXPECT_NE(run.out.find("Decryption OK >> " + WindowsPath(exe()) + "\nrestored as " + name +
+                           " in " + target + "\n"),
+              std::string::npos)
+        << run.out;
+
+    const TProcessResult info = Run({"--info"});
+    EXPECT_EQ(info.status, 0) << info.err;
+    EXPECT_EQ(info.out.rfind("name:            " + name + "\nrestored as:     " + name + "\n", 0),
+              0u)
+        << info.out;
+    const TProcessResult help = Run({"--help"});
+    EXPECT_EQ(help.out.rfind("usage: " + exeName + " [-d DIR]", 0), 0u) << help.out;
+
+    // A damaged body: the CRC-32 does not match, and the copy kept beside says so in its name.
+    std::vector<uint8_t> damaged = exeBytes;
+    damaged[damaged.size() - 16 - 100] ^= 0x40;
+    WriteBytes(exe(), damaged);
+    fs::remove(runDir() / folder / name);
+    run = Run({"--password-file", WindowsPath(plainPassword), "-d", target});
+    EXPECT_EQ(run.status, 5) << run.err;
+    EXPECT_EQ(test::NamesIn(runDir() / folder), (std::vector<std::string>{name + ".crc-mismatch"}));
+    EXPECT_NE(run.err.find(name + ".crc-mismatch"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find(".part"), std::string::npos) << run.err;
 }
 
 TEST_F(WindowsExtractorTest, OnItsOwnConsoleThePasswordIsTypedWithoutEchoAndTheFileGoesBesideIt)
