@@ -82,10 +82,7 @@ void CheckFields(const TReadOnlyFile& file, TContainerProbe& probe, engine::TCod
     }
     probe.Name = engine::ReadStoredName(h.FileName, h.NameTail, nullptr, oldCodePage);
     if (engine::HeaderRefusal(h).empty())
-        probe.RestoredName = engine::SafeFileName(probe.Name.Text).value_or("");
-    // As the decrypt job names it where file names follow Windows' rules.
-    if (platform::WindowsNames && !probe.RestoredName.empty())
-        probe.RestoredName = engine::WindowsFileName(probe.RestoredName);
+        probe.RestoredName = engine::RestoredFileName(probe.Name.Text).value_or("");
     if (!h.IsCompressed)
         return;
     const int64_t containerSize = probe.Range.End - probe.Range.Begin;

@@ -196,6 +196,12 @@ TJobResult RunDecryptFrame(TJobHost& host, const TJobOptions& options, TJobInput
             safeName = taken;
         }
     }
+    // 255 8-bit characters read as UTF-8 can be longer than a name may be here: cut, and said.
+    if (const std::string fitted = platform::NameWithSuffix(safeName, ""); fitted != safeName) {
+        host.PassNote("\"" + safeName + "\" is too long for a file name here; restored as \"" +
+                      fitted + "\"");
+        safeName = fitted;
+    }
     const std::filesystem::path output = destination.OutputFor(safeName);
 
     // The stored name is the container's, not the user's: a symlink there is a name to replace,

@@ -1,5 +1,8 @@
 #include "engine/StoredName.h"
 
+#include "engine/ContainerHeader.h"
+#include "platform/FileSystem.h"
+
 #include <libdeflate.h>
 
 #include <algorithm>
@@ -420,6 +423,16 @@ std::string EscapeLinesForDisplay(std::string_view text)
         start = end + 1;
     }
     return shown;
+}
+
+std::optional<std::string> RestoredFileName(const std::string& text)
+{
+    std::optional<std::string> name = SafeFileName(text);
+    if (!name)
+        return std::nullopt;
+    if constexpr (platform::WindowsNames)
+        *name = WindowsFileName(*name);
+    return platform::NameWithSuffix(*name, "");
 }
 
 std::string DeceptiveNameReason(std::string_view text)

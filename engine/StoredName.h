@@ -99,6 +99,12 @@ std::string EscapeForDisplay(std::string_view text);
 // which also marks the backslash.
 std::string EscapeLinesForDisplay(std::string_view text);
 
+// The name a decryption creates for a name as read: its last path element (SafeFileName), changed
+// where Windows takes it otherwise (on Windows), and cut at a character to the file system's limit
+// on one name, the extension kept: 255 8-bit characters read as UTF-8 can take 510 bytes and more.
+// Nothing when no usable name is left.
+std::optional<std::string> RestoredFileName(const std::string& text);
+
 // Why a name as read cannot be restored: control or bidirectional characters; empty when it can.
 std::string DeceptiveNameReason(std::string_view text);
 

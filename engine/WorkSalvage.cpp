@@ -175,7 +175,7 @@ TJobResult RefuseDamagedCompressed(TJobHost& host, const TJobOptions& options, T
     const TNameReading name = ReadStoredName(header.FileName, header.NameTail, matched,
                                              options.OldCodePage, options.PasswordReading);
     const std::filesystem::path output =
-        destination.OutputFor(SafeFileName(name.Text).value_or(storedName));
+        destination.OutputFor(RestoredFileName(name.Text).value_or(storedName));
     const TOutputTarget target = InspectOutput(output, !destination.Named.empty());
     const bool salvaging = options.Salvage && (target.Kind == TOutputKind::Absent ||
                                                target.Kind == TOutputKind::Existing);

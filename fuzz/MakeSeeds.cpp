@@ -1,11 +1,15 @@
-// Writes the seed corpora of the fuzz targets into DIR/reader and DIR/chunk:
+// Writes the seed corpora of the fuzz targets into DIR/reader, DIR/chunk and DIR/name:
 //   reader: containers of every cipher and mode, written by the engine's own jobs with the fuzz
 //           password, as plain bodies (with and without check value and CRC-32) and compressed
 //           bodies (one chunk, and two chunks with an empty last one);
 //   chunk:  zlib streams of text, random and repeated bytes at several levels and strategies,
-//           each behind its expected length.
+//           each behind its expected length;
+//   name:   FileName fields as new containers write them (names in both code pages, UTF-8, comma
+//           below, long ones, controls and direction marks) and as the Windows program leaves
+//           them (no tag, zeros or an earlier name behind), each after a byte of readings.
 // Usage: fuzz_make_seeds DIR
 #include "engine/ChunkCodec.h"
+#include "engine/TextCodec.h"
 #include "engine/Work.h"
 #include "fuzz/FuzzHost.h"
 
@@ -148,6 +152,44 @@ int ChunkSeeds(const fs::path& directory)
     return count;
 }
 
+int NameSeeds(const fs::path& directory)
+{
+    std::vector<std::string> names = {
+        "report.txt",
+        "raport_\xC8\x99"
+        "edin\xC8\x9B\xC4\x83.txt",
+        "raport_\xC5\x9F"
+        "edin\xC5\xA3\xC4\x83.txt",
+        "ni\xC3\xB1o.txt",
+        "\xD0\xBE\xD1\x82\xD1\x87\xD1\x91\xD1\x82.txt",
+        "invoice\xE2\x80\xAEtxt.exe",
+        "c1\xC2\x9B"
+        "31m",
+        "a/b\\..\\CON.txt",
+        std::string(120, '\xC8') + ".txt", // raw bytes of a name that is no UTF-8
+    };
+    std::string longRomanian;
+    for (int i = 0; i < 120; ++i)
+        longRomanian += "\xC8\x99";
+    names.push_back(longRomanian);
+    int count = 0;
+    for (const std::string& name : names) {
+        const engine::TContainerText text = engine::TextForContainer("parola", name, 255);
+        for (const bool tagged : {true, false}) {
+            std::vector<uint8_t> seed = {static_cast<uint8_t>(count & 0x0F),
+                                         static_cast<uint8_t>(text.Name.size())};
+            seed.insert(seed.end(), text.Name.begin(), text.Name.end());
+            if (tagged)
+                seed.insert(seed.end(), text.NameTail.begin(), text.NameTail.end());
+            else
+                seed.insert(seed.end(), {'o', 'l', 'd', '.', 't', 'x', 't'});
+            Write(directory / ("name-" + std::to_string(count)), seed);
+            ++count;
+        }
+    }
+    return count;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -160,12 +202,15 @@ int main(int argc, char** argv)
         const fs::path root = argv[1];
         fs::create_directories(root / "reader");
         fs::create_directories(root / "chunk");
+        fs::create_directories(root / "name");
         const fs::path work = root / "work";
         fs::create_directories(work);
         const int readers = ReaderSeeds(root / "reader", work);
         const int chunks = ChunkSeeds(root / "chunk");
+        const int names = NameSeeds(root / "name");
         fs::remove_all(work);
-        std::printf("%d reader seeds, %d chunk seeds in %s\n", readers, chunks, argv[1]);
+        std::printf("%d reader seeds, %d chunk seeds, %d name seeds in %s\n", readers, chunks,
+                    names, argv[1]);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "fuzz_make_seeds: %s\n", e.what());
         return 1;

@@ -89,6 +89,43 @@ TEST_F(RoundTrip, EncryptAndDecryptThroughTheWindow)
     EXPECT_EQ(window.ItemIndex("lstJob"), 1);
 }
 
+// The window's own containers give their names back exactly in either language (whose default
+// code page differs), whatever the password's letters, and the job list says where they went.
+TEST_F(RoundTrip, NamesComeBackAsTheyWereTypedInEitherLanguage)
+{
+    std::string long250;
+    for (int i = 0; i < 100; ++i)
+        long250 += "\xC8\x99"; // ș
+    long250 += std::string(46, 'x') + ".txt";
+    const std::vector<std::string> names = {"raport_\xC8\x99"
+                                            "edin\xC8\x9B\xC4\x83.txt",
+                                            "ni\xC3\xB1o.txt", long250};
+    window.SetChecked("chkIncludePass", true);
+    window.SetChecked("chkIncludeCRC", true);
+    int n = 0;
+    for (const std::string& name : names)
+        for (const char* password : {"parola simpla", "par\xC4\x83la"})
+            for (const int language : {0, 1}) {
+                SCOPED_TRACE(name + " / " + password + " / " + std::to_string(language));
+                const std::filesystem::path in = files / ("in" + std::to_string(n));
+                const std::filesystem::path out = files / ("out" + std::to_string(n++));
+                std::filesystem::create_directory(in);
+                std::filesystem::create_directory(out);
+                WriteBytes(in / name, {'d', 'a', 't', 'a'});
+                window.UserClick("btnOptions");
+                window.UserSelect("edtLanguage", language);
+                Encrypt(in / name, password);
+                const std::filesystem::path container =
+                    in / (std::filesystem::path(name).stem().string() + ".mvx");
+                ASSERT_TRUE(std::filesystem::exists(container));
+                Decrypt(container, out, password);
+                EXPECT_EQ(NamesIn(out), std::vector<std::string>{name});
+                EXPECT_EQ(window.Items("lstJob").back(),
+                          (language == 0 ? "    restored as " : "    restaurat ca ") + name +
+                              " in " + out.string());
+            }
+}
+
 // Nothing in these containers confirms what they restore. The window says so as a warning in the
 // chosen language, with a job list line of its own; a file at the restored name stays as it was
 // (the result goes beside it, without an overwrite question), and a wipe keeps the container.
@@ -149,11 +186,13 @@ TEST_F(RoundTrip, UnconfirmedDecryptionReplacesNothingAndWarns)
         const std::filesystem::path result =
             out / (name + (c.NameTaken ? ".bin.unconfirmed" : ".bin"));
         // A compressed body read as a plain one restores its cipher bytes' worth of garbage.
-        if (!c.ClearCompressedFlag)
+        if (!c.ClearCompressedFlag) {
             EXPECT_EQ(ReadBytes(result).size(), plain.size());
+        }
         EXPECT_TRUE(std::filesystem::exists(result));
-        if (c.NameTaken)
+        if (c.NameTaken) {
             EXPECT_EQ(ReadBytes(out / (name + ".bin")), original);
+        }
         const std::string line =
             c.Language == 0 ? "Decryption not confirmed >> " : "Decriptare neconfirmata >> ";
         const std::vector<std::string> jobs = window.Items("lstJob");

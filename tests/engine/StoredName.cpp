@@ -354,6 +354,24 @@ TEST(StoredName, LettersTellTheCodePageOfRealNames)
     EXPECT_GE(western1252, westernDiffering * 3 / 4);
 }
 
+// 255 characters of the Windows program read as UTF-8 can be two or three times as many bytes:
+// the name created is cut at a character, its extension kept, within the limit on one name.
+TEST(StoredName, TheCreatedNameFitsTheLimitOnOneName)
+{
+    const std::string stored = std::string(251, '\xE3') + ".txt"; // ă × 251, in 1250
+    const TNameReading name = ReadStoredName(stored, {}, nullptr, TCodePage::Cp1250);
+    ASSERT_EQ(name.Text.size(), 251u * 2 + 4);
+    const std::optional<std::string> created = RestoredFileName(name.Text);
+    ASSERT_TRUE(created);
+    EXPECT_LE(created->size(), 255u);
+    EXPECT_GE(created->size(), 254u);
+    EXPECT_TRUE(IsValidUtf8(*created));
+    EXPECT_TRUE(created->ends_with("\xC4\x83.txt")) << *created;
+    EXPECT_EQ(RestoredFileName("report.txt"), "report.txt");
+    EXPECT_EQ(RestoredFileName("dir/../x.txt"), "x.txt");
+    EXPECT_FALSE(RestoredFileName("a/.."));
+}
+
 TEST(StoredName, WhatIsShownIsWhatIsThere)
 {
     const struct

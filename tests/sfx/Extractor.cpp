@@ -8,6 +8,8 @@
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <sstream>
 #include <sys/stat.h>
 
@@ -130,6 +132,65 @@ INSTANTIATE_TEST_SUITE_P(CiphersModesBodies, ExtractorRoundTrip,
                                            TBuild{3, 2, true, false, false, 0},
                                            TBuild{2, 0, false, true, false, 1000},
                                            TBuild{4, 3, true, false, true, 100000}));
+
+// Every name a Romanian or Western user gives comes back exactly, whatever the password's letters
+// and the system's language, and the last line names it with its folder.
+TEST_F(ExtractorTest, NamesComeBackAsTheyWereTypedWhateverThePasswordAndTheLanguage)
+{
+    std::string long250;
+    for (int i = 0; i < 100; ++i)
+        long250 += "\xC8\x9B"; // ț
+    long250 += std::string(46, 'x') + ".txt";
+    const std::vector<std::string> names = {
+        "raport_\xC8\x99"
+        "edin\xC8\x9B\xC4\x83.txt",
+        "raport_\xC5\x9F"
+        "edin\xC5\xA3\xC4\x83.txt",
+        "ni\xC3\xB1o.txt",
+        "na\xC3\xAFve_\xC3\xBC.txt",
+        "\xD0\xBE\xD1\x82\xD1\x87\xD1\x91\xD1\x82.txt",
+        long250,
+    };
+    const std::vector<std::string> passwords = {"parola simpla", "par\xC4\x83la",
+                                                "contrase\xC3\xB1"
+                                                "a"};
+    for (const std::string& name : names)
+        for (const std::string& password : passwords) {
+            engine::CurrentHeader.Clear();
+            WriteBytes(buildDir() / "in.bin", {'d', 'a', 't', 'a'});
+            engine::TJobOptions options;
+            options.SfxTarget = engine::TSfxTarget::Linux;
+            options.IncludePass = true;
+            options.IncludeCRC = true;
+            options.StoredName = name;
+            test::TRecordingHost host;
+            host.PasswordText = password;
+            fs::remove(exe());
+            ASSERT_EQ(engine::EncryptToSelfExtractor(host, options, buildDir() / "in.bin", exe(),
+                                                     ModulePath.parent_path())
+                          .Outcome,
+                      TJobOutcome::Finished)
+                << host.AllMessages();
+            WriteBytes(passwordFile(), {password.begin(), password.end()});
+            for (const char* language : {"LANG=en_US.UTF-8", "LANG=ro_RO.UTF-8"}) {
+                SCOPED_TRACE(name + " / " + password + " / " + language);
+                for (const std::string& left : RunDirNames())
+                    if (left != "report.exe")
+                        fs::remove(runDir() / left);
+                test::TProcessOptions run;
+                run.environment = {language, "LC_ALL=", "LC_CTYPE="};
+                const TProcessResult result = RunProcess(
+                    {exe().string(), "--password-file", passwordFile().string()}, runDir(), run);
+                ASSERT_EQ(result.status, 0) << result.err;
+                std::vector<std::string> expected = {name, "report.exe"};
+                std::sort(expected.begin(), expected.end());
+                EXPECT_EQ(RunDirNames(), expected);
+                EXPECT_NE(result.out.find("restored as " + name + " in " + runDir().string()),
+                          std::string::npos)
+                    << result.out;
+            }
+        }
+}
 
 TEST_F(ExtractorTest, RestoresIntoTheDirectoryGiven)
 {
