@@ -134,9 +134,11 @@ const char* PageName(int index)
 const char* MnemonicField(std::string_view name)
 {
     static constexpr std::pair<std::string_view, const char*> Fields[] = {
-        {"Label2", "edtEncInput"},   {"Label3", "edtEncOutput"},   {"Label10", "edtDecInput"},
-        {"Label11", "edtDecOutput"}, {"Label1", "edtAlgorithm"},   {"Label12", "edtCipherMode"},
-        {"Label7", "edtLanguage"},   {"GroupBox1", "edtPassword"}, {"Label14", "edtSfxTarget"},
+        {"Label2", "edtEncInput"},   {"Label3", "edtEncOutput"},
+        {"Label10", "edtDecInput"},  {"Label11", "edtDecOutput"},
+        {"Label1", "edtAlgorithm"},  {"Label12", "edtCipherMode"},
+        {"Label7", "edtLanguage"},   {"GroupBox1", "edtPassword"},
+        {"Label14", "edtSfxTarget"}, {"Label15", "edtPasswordReading"},
     };
     for (const auto& [label, field] : Fields)
         if (label == name)
