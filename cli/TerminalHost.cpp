@@ -238,9 +238,23 @@ std::string TTerminalHost::Password()
             ShowError(error);
             passwordAbandoned = true;
             password.Wipe();
-        }
+        } else
+            typedOnTerminal = settings.passwordFile.empty();
     }
     return password.Text();
+}
+
+bool TTerminalHost::AskPasswordAgain(int triesLeft)
+{
+    if (!typedOnTerminal || passwordAbandoned)
+        return false;
+    ClearProgressLine();
+    WriteToTerminal(engine::TriesLeftText(Texts(), triesLeft) + "\n");
+    // The next Password() asks again; the new one stays for the call's later jobs.
+    password.Wipe();
+    passwordSet = false;
+    typedOnTerminal = false;
+    return true;
 }
 
 void TTerminalHost::InternalError(const std::string& text)

@@ -74,6 +74,8 @@ public:
 
     // Asks on the terminal the first time a job needs it when no password was set up front.
     std::string Password() override;
+    // A password typed on the terminal gets another try; one from a file does not.
+    bool AskPasswordAgain(int triesLeft) override;
     // The password stays for the call's later jobs: it is asked once per call. The host wipes it
     // when it goes.
     void ClearPassword() override {}
@@ -96,6 +98,7 @@ private:
     bool passwordSet = false;
     bool questionUnanswered = false;
     bool passwordAbandoned = false;
+    bool typedOnTerminal = false; // the password in use was typed at this host's prompt
     int64_t lastDrawMs = -1;
     std::string rateText;
     TSecretText password;

@@ -40,6 +40,9 @@ std::filesystem::path ClaimFreeNameOrBeside(TJobOutput& output, const TOutputTar
     }
 }
 
+// The tries a typed password gets at a container with a check value.
+constexpr int MaxPasswordTries = 3;
+
 // Passes over a body without a check value: one for each reading of the password, which gives
 // at most three.
 constexpr size_t MaxPasses = 3;
@@ -140,10 +143,11 @@ TJobResult RunDecryptFrame(TJobHost& host, const TJobOptions& options, TJobInput
     // UTF-8: one key setup for each reading. Where there is a check value it picks the reading
     // before anything is created, and the body is decrypted once, with that cipher.
     std::vector<TPasswordCandidate> candidates;
-    {
+    auto readPassword = [&] {
         const TTypedPassword typed(host);
         candidates = PasswordCandidates(typed.Text(), options.PasswordReading);
-    }
+    };
+    readPassword();
     if (candidates.empty()) {
         // Only where one reading was asked: the password has no bytes in its code page.
         const std::string message = "The password cannot be read as " +
@@ -157,25 +161,37 @@ TJobResult RunDecryptFrame(TJobHost& host, const TJobOptions& options, TJobInput
     std::unique_ptr<cipher::TMV_blockcipher> currentCipher;
     size_t chosen = 0;
     bool passwordRefused = false;
-    if (checked) {
-        passwordRefused = true;
-        std::optional<std::array<uint8_t, 8>> firstTry;
-        for (size_t i = 0; i < candidates.size() && passwordRefused; ++i) {
+    // One key setup for each reading of the password; the check value picks the one that fits.
+    const std::array<uint8_t, 8> storedCheck = CurrentHeader.CheckBytes();
+    auto tryReadings = [&] {
+        for (size_t i = 0; i < candidates.size(); ++i) {
             auto keyed = CreateJobCipherById(host, CurrentHeader.CipherId, CurrentHeader.ModeIndex,
                                              candidates[i].Bytes);
-            auto check = CurrentHeader.CheckBytes();
+            std::array<uint8_t, 8> check = storedCheck;
             keyed->DecryptBuffer(check.data(), check.data(), 8);
-            if (!firstTry)
-                firstTry = check;
             if (std::equal(check.begin(), check.begin() + 4, check.begin() + 4)) {
                 CurrentHeader.SetCheckBytes(check);
                 currentCipher = std::move(keyed);
                 chosen = i;
-                passwordRefused = false;
+                return true;
             }
+            if (i == 0)
+                CurrentHeader.SetCheckBytes(check);
         }
-        if (passwordRefused)
-            CurrentHeader.SetCheckBytes(*firstTry);
+        return false;
+    };
+    if (checked) {
+        passwordRefused = !tryReadings();
+        // A typed password gets more tries: the check value tells a wrong one before anything is
+        // created, so another costs nothing but the key setups.
+        for (int triesLeft = MaxPasswordTries - 1;
+             passwordRefused && triesLeft > 0 && host.AskPasswordAgain(triesLeft); --triesLeft) {
+            readPassword();
+            if (host.StopRequested() || candidates.empty())
+                break;
+            CurrentHeader.SetCheckBytes(storedCheck);
+            passwordRefused = !tryReadings();
+        }
     }
     // The name is read in the code page of the reading that opened the container (the first
     // reading when only the body can tell), unless its tag gives it as it was typed.

@@ -1,6 +1,7 @@
 #include "engine/JobHost.h"
 
 #include <chrono>
+#include <string>
 
 namespace mv::engine {
 
@@ -8,6 +9,17 @@ const TJobTexts& TJobHost::Texts() const
 {
     static const TJobTexts english;
     return english;
+}
+
+std::string TriesLeftText(const TJobTexts& texts, int triesLeft)
+{
+    if (triesLeft == 1)
+        return texts.LastTry;
+    std::string text = texts.TriesLeft;
+    const size_t at = text.find("{tries}");
+    if (at != std::string::npos)
+        text.replace(at, 7, std::to_string(triesLeft));
+    return text;
 }
 
 int64_t TJobHost::MonotonicSecond()

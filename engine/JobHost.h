@@ -103,6 +103,9 @@ struct TJobTexts
     // Added once to the job line of a decryption that the typed password opened as the bytes of
     // an 8-bit code page (the Windows program's); the code page follows ("1250").
     std::string PasswordMatchedAs = "password matched as code page ";
+    // Said before another try at a typed password; {tries} stands for how many are left.
+    std::string TriesLeft = "Invalid password ! {tries} more tries.";
+    std::string LastTry = "Invalid password ! One more try.";
     // A decryption refused as damaged: the question whether to save what can still be recovered,
     // the job line of what a salvage kept (its path follows), and the message's words before the
     // salvaged file's path and before its report's.
@@ -147,6 +150,9 @@ struct TStatusUpdate
     int64_t ProcessedBytes = 0;
     int64_t TotalBytes = 0;
 };
+
+// What a host says before another try at a typed password: TriesLeft with the number, or LastTry.
+std::string TriesLeftText(const TJobTexts& texts, int triesLeft);
 
 class TJobHost
 {
@@ -210,6 +216,15 @@ public:
     // ---- Password field (edtPassword) ----------------------------------------------------------
     // Read once per job, at key setup; the job wipes its copy after keying the cipher.
     virtual std::string Password() = 0;
+    // The typed password did not pass the container's check value (nothing was written):
+    // triesLeft more may be asked. A host where the user typed it (a terminal, a dialog) says so
+    // and lets the next Password() ask again, and returns true; one whose password came from a
+    // file, a pipe or a field the user fills before Start returns false, and the job is refused.
+    virtual bool AskPasswordAgain(int triesLeft)
+    {
+        (void)triesLeft;
+        return false;
+    }
     // Empty the field (after a finished or stopped job).
     virtual void ClearPassword() = 0;
 

@@ -119,6 +119,18 @@ void TDesktopHost::ShowMessage(engine::TMessageKind kind, const std::string& tex
     TExtractorHost::ShowMessage(kind, text, focus);
 }
 
+bool TDesktopHost::AskPasswordAgain(int triesLeft)
+{
+    if (!UsesDialogs())
+        return TExtractorHost::AskPasswordAgain(triesLeft);
+    if (!typed)
+        return false;
+    retryText = engine::TriesLeftText(Texts(), triesLeft);
+    asked = false;
+    ForgetPassword();
+    return true;
+}
+
 engine::TAnswer TDesktopHost::Confirm(const std::string& text)
 {
     if (!UsesDialogs() || force)
@@ -140,11 +152,17 @@ std::string TDesktopHost::Password()
     if (!UsesDialogs() || asked)
         return TExtractorHost::Password();
     asked = true;
+    // What the file holds and where it goes, then a wrong password's tries, then the question.
+    std::string prompt = Intro().empty() ? std::string() : Intro() + "\n\n";
+    if (!retryText.empty())
+        prompt += retryText + "\n\n";
+    prompt += "Password of " + title + ":";
     const std::vector<std::string> arguments =
         desktop.Tool == TDesktopTool::Zenity
-            ? std::vector<std::string>{desktop.Program.string(), "--password", "--title=" + title}
+            ? std::vector<std::string>{desktop.Program.string(), "--entry", "--hide-text",
+                                       "--title=" + title, "--text=" + prompt}
             : std::vector<std::string>{desktop.Program.string(), "--title", title, "--password",
-                                       "Password of " + title + ":"};
+                                       prompt};
     // Read from the dialog's output through a pipe, never passed on a command line or in the
     // environment; the buffer is cleared whatever happens.
     char buffer[PasswordCapacity];
@@ -165,6 +183,7 @@ std::string TDesktopHost::Password()
         AbandonPassword();
     } else {
         SetPassword(password);
+        typed = true;
     }
     return TExtractorHost::Password();
 }

@@ -63,6 +63,7 @@ public:
                      engine::TFocus focus) override;
     engine::TAnswer Confirm(const std::string& text) override;
     std::string Password() override;
+    bool AskPasswordAgain(int triesLeft) override;
 
 private:
     bool UsesDialogs() const;
@@ -77,6 +78,7 @@ private:
     std::vector<std::string> restoredNotes; // what was restored where, after the job line
     bool force;
     bool asked = false;
+    std::string retryText; // said in the next password dialog: a wrong one, and the tries left
     bool warned = false;
     bool cancelled = false;
 };

@@ -12,6 +12,7 @@
 #include "platform/Console.h"
 #include "platform/Exception.h"
 #include "platform/FileSystem.h"
+#include "platform/FolderWindow.h"
 #include "platform/ProgramPath.h"
 #include "platform/SystemCodePage.h"
 #include "platform/TerminationSignals.h"
@@ -20,6 +21,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 
 namespace mv::sfx {
 
@@ -151,7 +153,45 @@ int ExitStatusOf(const engine::TJobResult& result, TExtractorHost& host)
 
 namespace {
 
-int RunJob(int argc, const char* const* argv, bool ownConsole)
+// A size as a recipient reads it: "812 bytes", "36 KB", "4.2 MB", "1.3 GB".
+std::string SizeText(int64_t bytes)
+{
+    if (bytes < 1024)
+        return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
+    const char* units[] = {"KB", "MB", "GB", "TB"};
+    double value = static_cast<double>(bytes) / 1024;
+    size_t unit = 0;
+    while (value >= 1024 && unit + 1 < std::size(units)) {
+        value /= 1024;
+        ++unit;
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, value < 10 ? "%.1f %s" : "%.0f %s", value, units[unit]);
+    return text;
+}
+
+// What the recipient reads before the password: "This file holds raport.txt (36 KB, Twofish).
+// It will be restored in C:\Users\ana\Downloads." Empty when the container says too little.
+std::string IntroText(const fs::path& self, const fs::path& folder)
+{
+    const cli::TContainerProbe probe =
+        cli::ProbeContainer(self, platform::SystemCodePage() == 1250 ? engine::TCodePage::Cp1250
+                                                                     : engine::TCodePage::Cp1252);
+    if (probe.Fault != cli::TProbeFault::None || probe.Kind == cli::TContainerKind::None ||
+        !probe.Refusal.empty() || probe.RestoredName.empty() || !probe.Damage.empty())
+        return {};
+    const engine::TContainerHeader& h = probe.Header;
+    const int64_t containerSize = probe.Range.End - probe.Range.Begin;
+    const int64_t plainSize =
+        h.IsCompressed
+            ? (h.ChunkTableSize / 2 - 1) * int64_t(engine::JobChunkSize) + h.LastChunkSize
+            : containerSize - engine::HeaderSize;
+    return "This file holds " + Printable(probe.RestoredName) + " (" + SizeText(plainSize) + ", " +
+           cipher::CreateCipherById(h.CipherId)->AlgorithmName() + "). It will be restored in " +
+           Printable(folder.string()) + ".";
+}
+
+int RunJob(int argc, const char* const* argv, bool ownConsole, fs::path& restoredIn)
 {
     const std::string programName = ProgramName(argc, argv);
     TExtractorArguments arguments;
@@ -214,6 +254,12 @@ int RunJob(int argc, const char* const* argv, bool ownConsole)
         platform::WriteText(stderr, UsageText(programName));
         return cli::ExitFailure;
     }
+    // Where it goes, in full: what the recipient is told before and after.
+    std::error_code ignored;
+    const fs::path folder =
+        fs::absolute(platform::PathOfUtf8(arguments.directory), ignored).lexically_normal();
+    if (!arguments.quiet)
+        host.SetIntro(IntroText(self, folder.has_filename() ? folder : folder.parent_path()));
     // The module's own file is never wiped: nothing but the restored file is written.
     engine::TJobOptions options;
     options.DecTestOutput = arguments.verify;
@@ -231,6 +277,9 @@ int RunJob(int argc, const char* const* argv, bool ownConsole)
     // caller learns how the program ended as if no handler had been there.
     if (const int caught = platform::TerminationSignal())
         platform::EndBySignal(caught);
+    if ((result.Outcome == TJobOutcome::Finished || result.Outcome == TJobOutcome::CrcMismatch) &&
+        !result.OutputPath.empty())
+        restoredIn = result.OutputPath.parent_path();
     return ExitStatusOf(result, host);
 }
 
@@ -241,12 +290,22 @@ int RunExtractor(int argc, const char* const* argv)
     // A console opened for this program alone (a double click on Windows) closes when it ends:
     // the last lines stay until the user has read them.
     const bool ownConsole = platform::ConsoleIsOwn();
-    const int status = RunJob(argc, argv, ownConsole);
+    fs::path restoredIn;
+    const int status = RunJob(argc, argv, ownConsole, restoredIn);
     if (ownConsole) {
         std::fflush(stdout);
         std::fflush(stderr);
         char ignored[16];
         size_t length = 0;
+        // Where a double click put the file may be far from where the recipient looks: the file
+        // manager shows it, on request.
+        char answer[16];
+        size_t answered = 0;
+        if (!restoredIn.empty() &&
+            platform::ReadConsoleLine("\nShow the folder " + restoredIn.string() + "? [y/N] ",
+                                      false, answer, sizeof answer, answered) &&
+            answered > 0 && (answer[0] == 'y' || answer[0] == 'Y'))
+            platform::ShowFolder(restoredIn);
         platform::ReadConsoleLine("\nPress Enter to close this window.", false, ignored,
                                   sizeof ignored, length);
     }

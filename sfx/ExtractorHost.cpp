@@ -162,14 +162,39 @@ std::string TExtractorHost::Password()
     if (!passwordSet) {
         ClearProgressLine();
         passwordSet = true;
+        if (!introShown && !intro.empty() && settings.passwordFile.empty()) {
+            introShown = true;
+            platform::WriteToConsole(intro + "\n");
+        }
         std::string error;
         if (!cli::ObtainPassword(settings.passwordFile, false, password, error)) {
             Say(error);
             passwordAbandoned = true;
             password.Wipe();
-        }
+        } else
+            typed = settings.passwordFile.empty();
     }
     return password.Text();
+}
+
+bool TExtractorHost::AskPasswordAgain(int triesLeft)
+{
+    if (!typed || passwordAbandoned)
+        return false;
+    ClearProgressLine();
+    platform::WriteToConsole(engine::TriesLeftText(Texts(), triesLeft) + "\n");
+    ForgetPassword();
+    return true;
+}
+
+const engine::TJobTexts& TExtractorHost::Texts() const
+{
+    static const engine::TJobTexts texts = [] {
+        engine::TJobTexts recipient;
+        recipient.RestoredAs = "Restored {name} in {folder}.";
+        return recipient;
+    }();
+    return texts;
 }
 
 void TExtractorHost::InternalError(const std::string& text)

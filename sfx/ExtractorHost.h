@@ -27,6 +27,9 @@ public:
 
     // The password read before the job (from a password file).
     void SetPassword(const cli::TSecretText& value);
+    // What the recipient reads before the first password prompt: what the file holds and where
+    // it will be restored.
+    void SetIntro(std::string text) { intro = std::move(text); }
     // One message line on stderr.
     virtual void Say(const std::string& text);
 
@@ -54,6 +57,10 @@ public:
     // Asked on the terminal the first time the job needs it, unless it was set before.
     std::string Password() override;
     void ClearPassword() override { password.Wipe(); }
+    // A password typed at the prompt gets another try; one from a file does not.
+    bool AskPasswordAgain(int triesLeft) override;
+    // The jobs' texts, with the last line in the recipient's words ("Restored NAME in FOLDER.").
+    const engine::TJobTexts& Texts() const override;
 
     [[noreturn]] void InternalError(const std::string& text) override;
 
@@ -63,6 +70,17 @@ public:
     bool PasswordAbandoned() const { return passwordAbandoned; }
 
 protected:
+    const std::string& Intro() const { return intro; }
+    // The password in use was typed by the recipient (a prompt or a dialog): another may be.
+    bool typed = false;
+    // Lets the next Password() ask again.
+    void ForgetPassword()
+    {
+        password.Wipe();
+        passwordSet = false;
+        typed = false;
+    }
+
     // No password will be had: the job stops, and its refusal is not repeated.
     void AbandonPassword()
     {
@@ -83,6 +101,8 @@ private:
     bool passwordAbandoned = false;
     int64_t lastDrawMs = -1;
     cli::TSecretText password;
+    std::string intro;
+    bool introShown = false;
 };
 
 } // namespace mv::sfx

@@ -120,6 +120,37 @@ TEST_F(CliTerminal, OverlongTypedPasswordIsRefused)
         0);
 }
 
+// On a terminal a mistyped password gets two more tries, each told; nothing is written before
+// the right one, and three wrong ones end with status 4.
+TEST_F(CliTerminal, DecryptGivesATypedPasswordThreeTries)
+{
+    ASSERT_EQ(RunCli({"encrypt", "--password-file", "pw", "plain.bin"}, dir / "").status, 0);
+    fs::create_directory(dir / "out");
+    {
+        TPtySession session({"decrypt", "-d", "out", "plain.mvx"}, dir / "");
+        ASSERT_TRUE(session.Expect("Password : "));
+        session.Type("typed secrte\n");
+        ASSERT_TRUE(session.Expect("Invalid password ! 2 more tries.")) << session.Seen();
+        ASSERT_TRUE(session.Expect("Password : "));
+        EXPECT_TRUE(fs::is_empty(dir / "out"));
+        session.Type("typed secret\n");
+        ASSERT_TRUE(session.Expect("Decryption OK >> plain.mvx")) << session.Seen();
+        EXPECT_EQ(session.Finish(), 0) << session.Seen();
+        EXPECT_EQ(ReadFile(dir / "out/plain.bin"), plain);
+    }
+    fs::remove(dir / "out/plain.bin");
+    {
+        TPtySession session({"decrypt", "-d", "out", "plain.mvx"}, dir / "");
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_TRUE(session.Expect("Password : ")) << session.Seen();
+            session.Type("wrong\n");
+        }
+        EXPECT_EQ(session.Finish(), 4) << session.Seen();
+        EXPECT_NE(session.Seen().find("One more try."), std::string::npos) << session.Seen();
+        EXPECT_TRUE(fs::is_empty(dir / "out"));
+    }
+}
+
 TEST_F(CliTerminal, DecryptAsksOnceAndOnlyForAContainer)
 {
     ASSERT_EQ(RunCli({"encrypt", "--crc", "--password-file", "pw", "plain.bin"}, dir / "").status,

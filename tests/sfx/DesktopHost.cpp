@@ -32,7 +32,7 @@ const char* const FakeBody = R"(
 export -p >> "$FAKE_LOG.env"
 for a in "$@"; do
   case "$a" in
-    --password) read -r line < "$FAKE_PASSWORD_FILE"; printf '%s\n' "$line"
+    --password|--hide-text) read -r line < "$FAKE_PASSWORD_FILE"; printf '%s\n' "$line"
                 exit "${FAKE_PASSWORD_STATUS:-0}";;
     --question|--warningyesnocancel) exit "${FAKE_QUESTION_STATUS:-0}";;
   esac
@@ -130,10 +130,10 @@ TEST_F(DesktopHostTest, TheFirstDialogProgramFoundAsksAndTellsTheResult)
         std::vector<std::string> calls; // the log, line by line, the job line's path left out
     } cases[] = {
         {{"zenity", "kdialog", "x-terminal-emulator"},
-         {"zenity|--password|--title=report.run",
+         {"zenity|--entry|--hide-text|--title=report.run|--text=This file holds report.txt (",
           "zenity|--info|--no-markup|--title=report.run|--text=Decryption OK >> "}},
         {{"kdialog", "x-terminal-emulator"},
-         {"kdialog|--title|report.run|--password|Password of report.run:",
+         {"kdialog|--title|report.run|--password|This file holds report.txt (",
           "kdialog|--title|report.run|--msgbox|Decryption OK >> "}},
     };
     for (const auto& c : cases) {
@@ -210,9 +210,15 @@ TEST_F(DesktopHostTest, FailuresAndDoubtsAreSaidInTheirKindOfDialog)
         EXPECT_EQ(run.status, c.status) << run.err;
         EXPECT_EQ(fs::exists(runDir() / "report.txt"), c.restored);
         const std::string calls = Calls();
-        const size_t password = calls.find("--password");
+        // A wrong password gets three dialogs, the last saying it is the last try.
+        if (c.status == 4) {
+            EXPECT_NE(calls.find("Invalid password ! 2 more tries."), std::string::npos) << calls;
+            EXPECT_NE(calls.find("Invalid password ! One more try."), std::string::npos) << calls;
+        }
+        const std::string question = "Password of report.run:\n";
+        const size_t password = calls.rfind(question);
         ASSERT_NE(password, std::string::npos) << calls;
-        const size_t afterPassword = calls.find('\n', password) + 1;
+        const size_t afterPassword = password + question.size();
         if (*c.last == 0) {
             EXPECT_EQ(calls.size(), afterPassword) << "nothing shown after a cancel:\n" << calls;
             continue;

@@ -118,8 +118,8 @@ TEST_P(ExtractorRoundTrip, RestoresTheFileInAFreshDirectory)
     const bool verified = b.compressed || b.crc;
     ASSERT_EQ(run.status, verified ? 0 : 7) << run.err;
     EXPECT_EQ(run.out, (verified ? "Decryption OK >> " : "Decryption not confirmed >> ") +
-                           exe().string() + "\nrestored as report.txt in " + runDir().string() +
-                           "\n");
+                           exe().string() + "\nRestored report.txt in " + runDir().string() +
+                           ".\n");
     EXPECT_EQ(RunDirNames(), (std::vector<std::string>{"report.exe", "report.txt"}));
     EXPECT_EQ(ReadBytes(runDir() / "report.txt"), plain);
     EXPECT_EQ(run.err.find("Decryption not confirmed: ") == std::string::npos, verified) << run.err;
@@ -185,7 +185,7 @@ TEST_F(ExtractorTest, NamesComeBackAsTheyWereTypedWhateverThePasswordAndTheLangu
                 std::vector<std::string> expected = {name, "report.exe"};
                 std::sort(expected.begin(), expected.end());
                 EXPECT_EQ(RunDirNames(), expected);
-                EXPECT_NE(result.out.find("restored as " + name + " in " + runDir().string()),
+                EXPECT_NE(result.out.find("Restored " + name + " in " + runDir().string() + "."),
                           std::string::npos)
                     << result.out;
             }
@@ -217,6 +217,50 @@ TEST_F(ExtractorTest, PasswordIsAskedOnTheTerminalWithoutEcho)
     EXPECT_EQ(session.Finish(), 0) << session.Seen();
     EXPECT_EQ(session.Seen().find(Password), std::string::npos) << "the password was echoed";
     EXPECT_EQ(ReadBytes(runDir() / "report.txt"), plain);
+}
+
+// A typed password gets three tries, each saying how many are left; the text before the first
+// prompt says what the file holds and where it goes. Nothing is written before the right one,
+// and three wrong ones end with status 4.
+TEST_F(ExtractorTest, ATypedPasswordGetsThreeTries)
+{
+    Build({0, 0, false, true, true, 36 * 1024});
+    {
+        test::TPtyProcess session({exe().string()}, runDir());
+        ASSERT_TRUE(session.Expect("This file holds report.txt (36 KB, Twofish). It will be "
+                                   "restored in " +
+                                   runDir().string() + "."))
+            << session.Seen();
+        ASSERT_TRUE(session.Expect("Password : ")) << session.Seen();
+        session.Type("mistyped\n");
+        ASSERT_TRUE(session.Expect("Invalid password ! 2 more tries.")) << session.Seen();
+        ASSERT_TRUE(session.Expect("Password : ")) << session.Seen();
+        EXPECT_EQ(RunDirNames(), std::vector<std::string>{"report.exe"});
+        session.Type(Password + "\n");
+        ASSERT_TRUE(session.Expect("Restored report.txt in " + runDir().string() + "."))
+            << session.Seen();
+        EXPECT_EQ(session.Finish(), 0) << session.Seen();
+        EXPECT_EQ(ReadBytes(runDir() / "report.txt"), plain);
+    }
+    fs::remove(runDir() / "report.txt");
+    {
+        test::TPtyProcess session({exe().string()}, runDir());
+        for (const char* said :
+             {"", "Invalid password ! 2 more tries.", "Invalid password ! One more try."}) {
+            ASSERT_TRUE(session.Expect(said)) << session.Seen();
+            ASSERT_TRUE(session.Expect("Password : ")) << session.Seen();
+            session.Type("mistyped\n");
+        }
+        EXPECT_EQ(session.Finish(), 4) << session.Seen();
+        EXPECT_NE(session.Seen().find("Invalid password !"), std::string::npos);
+        EXPECT_EQ(RunDirNames(), std::vector<std::string>{"report.exe"});
+    }
+    // A password file is one try, as scripts expect.
+    const std::string wrong = "mistyped\n";
+    WriteBytes(passwordFile(), {wrong.begin(), wrong.end()});
+    const TProcessResult once = RunWithPassword();
+    EXPECT_EQ(once.status, 4) << once.err;
+    EXPECT_EQ(once.err.find("tries"), std::string::npos) << once.err;
 }
 
 TEST_F(ExtractorTest, ExistingFileIsReplacedOnlyWhenAllowed)

@@ -380,8 +380,8 @@ TEST_F(WindowsExtractorTest, RomanianNamesComeBackAndAreShownAsTheyWereWritten)
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(test::NamesIn(runDir() / folder), std::vector<std::string>{name});
     EXPECT_EQ(ReadBytes(runDir() / folder / name), plain);
-    EXPECT_NE(run.out.find("Decryption OK >> " + WindowsPath(exe()) + "\nrestored as " + name +
-                           " in " + target + "\n"),
+    EXPECT_NE(run.out.find("Decryption OK >> " + WindowsPath(exe()) + "\nRestored " + name +
+                           " in " + target + ".\n"),
               std::string::npos)
         << run.out;
 
@@ -411,23 +411,44 @@ TEST_F(WindowsExtractorTest, OnItsOwnConsoleThePasswordIsTypedWithoutEchoAndTheF
     // Started from another folder, by its full name, as a double click starts it: the file is
     // restored beside it all the same.
     test::TPtyProcess session({WineTool, "run", WinePrefix, WindowsPath(exe())}, dir.Path());
+    // Before the password: what the file holds and where it goes.
+    // (Wine draws the console with escape sequences, a space often as a move of the cursor: the
+    // prompts are awaited by a word, the whole text read once the screen is done.)
     ASSERT_TRUE(session.Expect("Password")) << WithoutEscapes(session.Seen());
     // Wine's console takes the terminal over (echo off, its own line editing) once the program
     // reads: typed before that, the terminal itself would echo the password.
-    bool echoOff = false;
-    for (int wait = 0; wait < 200 && !(echoOff = session.EchoOff()); ++wait)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_TRUE(echoOff) << "the terminal still echoes";
+    auto waitForEchoOff = [&] {
+        bool echoOff = false;
+        for (int wait = 0; wait < 200 && !(echoOff = session.EchoOff()); ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return echoOff;
+    };
+    ASSERT_TRUE(waitForEchoOff()) << "the terminal still echoes";
+    // A mistyped password costs nothing but another try.
+    session.Type("parola gresita\r");
+    ASSERT_TRUE(session.Expect("tries.")) << WithoutEscapes(session.Seen());
+    ASSERT_TRUE(session.Expect("Password")) << WithoutEscapes(session.Seen());
+    ASSERT_TRUE(waitForEchoOff()) << "the terminal still echoes";
     session.Type(Password + "\r");
     // A console of its own (as after a double click, and as Wine gives one to a program started
-    // from a terminal): the result stays on the screen until Enter.
+    // from a terminal): the folder is offered, and the result stays on the screen until Enter.
+    ASSERT_TRUE(session.Expect("[y/N]")) << WithoutEscapes(session.Seen());
+    session.Type("n\r");
     ASSERT_TRUE(session.Expect("Press Enter to close this window."))
         << WithoutEscapes(session.Seen());
     session.Type("\r");
     EXPECT_EQ(session.Finish(), 0) << WithoutEscapes(session.Seen());
     const std::string screen = WithoutEscapes(session.Seen());
     EXPECT_EQ(screen.find(Password), std::string::npos) << "the password was echoed:\n" << screen;
+    EXPECT_EQ(screen.find("parola gresita"), std::string::npos) << screen;
     EXPECT_NE(screen.find("Decryption OK >> "), std::string::npos) << screen;
+    for (const std::string& said :
+         {"This file holds report.txt (68 KB, Rijndael). It will be restored in " +
+              WindowsPath(runDir()) + ".",
+          std::string("Invalid password ! 2 more tries."),
+          "Restored report.txt in " + WindowsPath(runDir()) + ".",
+          "Show the folder " + WindowsPath(runDir()) + "? [y/N]"})
+        EXPECT_NE(screen.find(said), std::string::npos) << said << " in\n" << screen;
     EXPECT_EQ(ReadBytes(runDir() / "report.txt"), plain);
 }
 
