@@ -295,6 +295,7 @@ void Apply(TMainWindow& window, TVariabile& variabile, uint8_t language)
     const int sfxTarget = window.ItemIndex("edtSfxTarget");
     window.SetItems("edtSfxTarget", SfxTargetItems(language));
     window.SetItemIndex("edtSfxTarget", sfxTarget);
+    ShowSfxTargetInCaption(window, SfxTargetOfItem(sfxTarget));
 }
 
 } // namespace
@@ -412,6 +413,18 @@ std::string MessageTitle(TMessageKind kind, uint8_t language)
     if (kind != TMessageKind::Warning)
         return ApplicationTitle;
     return std::string(ApplicationTitle) + (language == 1 ? " - Atentie" : " - Warning");
+}
+
+void ShowSfxTargetInCaption(TMainWindow& window, engine::TSfxTarget target)
+{
+    // "(exe)" names the Windows file; a Linux one is a ".run".
+    std::string caption = window.Text("chkEncSelfExtract");
+    const bool linux = target == engine::TSfxTarget::Linux;
+    const std::string from = linux ? "(exe)" : "(run)";
+    if (const size_t at = caption.rfind(from); at != std::string::npos) {
+        caption.replace(at, from.size(), linux ? "(run)" : "(exe)");
+        window.SetText("chkEncSelfExtract", caption);
+    }
 }
 
 void ApplyLanguage(TMainWindow& window, TVariabile& variabile, int language)

@@ -40,6 +40,9 @@ std::string DropOneFileText(uint8_t language, const std::string& taken, size_t l
 // the salvage's job line and its message.
 void SetSalvageTexts(uint8_t language, engine::TJobTexts& texts);
 
+// The self-decrypting box's caption names the file of the system chosen: "(exe)" or "(run)".
+void ShowSfxTargetInCaption(TMainWindow& window, engine::TSfxTarget target);
+
 // The texts that say what a decryption restored and how its name and password were read.
 void SetRestoredTexts(uint8_t language, engine::TJobTexts& texts);
 

@@ -1,3 +1,4 @@
+#include "app/Languages.h"
 #include "app/MainControls.h"
 #include "app/MainForm.h"
 #include "app/OutputName.h"
@@ -93,6 +94,7 @@ void TMainForm::chkEncSelfExtractClick()
 void TMainForm::edtSfxTargetChange()
 {
     variabile_.SfxTarget = SfxTargetOfItem(window_.ItemIndex("edtSfxTarget"));
+    ShowSfxTargetInCaption(window_, variabile_.SfxTarget);
     RenameEncryptOutput();
 }
 

@@ -175,6 +175,7 @@ void LoadSettings(TMainWindow& window, TVariabile& variabile,
     variabile.CipherModeIndex = static_cast<uint8_t>(window.ItemIndex("edtCipherMode"));
     variabile.SelfExtract = window.Checked("chkEncSelfExtract");
     variabile.SfxTarget = SfxTargetOfItem(window.ItemIndex("edtSfxTarget"));
+    ShowSfxTargetInCaption(window, variabile.SfxTarget);
     variabile.SecureWipe = window.Checked("chk3PassWipe");
 
     // "Code page of old containers" as the number itself. A file without it (or with another

@@ -360,6 +360,14 @@ TEST_F(Languages, TheSelfDecryptingSystemInBothLanguages)
         EXPECT_EQ(window.Items("edtSfxTarget"), c.Items);
         EXPECT_EQ(window.ItemIndex("edtSfxTarget"), 1);
         EXPECT_EQ(variabile.SfxTarget, engine::TSfxTarget::Linux);
+        // The box names the file of the system chosen.
+        EXPECT_TRUE(window.Text("chkEncSelfExtract").ends_with("(run)"))
+            << window.Text("chkEncSelfExtract");
+        ASSERT_TRUE(window.UserClick("btnEncrypt"));
+        ASSERT_TRUE(window.UserSelect("edtSfxTarget", 0));
+        EXPECT_TRUE(window.Text("chkEncSelfExtract").ends_with("(exe)"))
+            << window.Text("chkEncSelfExtract");
+        ASSERT_TRUE(window.UserSelect("edtSfxTarget", 1));
         for (const char* control : {"Label14", "edtSfxTarget"}) {
             const std::string hint = window.Hint(control);
             EXPECT_NE(hint.find(c.SendWindows), std::string::npos) << hint;
