@@ -3,33 +3,69 @@
 
 #include "platform/TerminationSignals.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace mv::cli {
 
-void ShowError(const std::string& message)
+namespace {
+
+// Parts of a message joined into one line: the reason after a colon, a part that ends a sentence
+// followed by a space only.
+std::string OneLine(const std::vector<std::string>& parts)
+{
+    std::string line;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        line += parts[i];
+        if (i + 1 < parts.size()) {
+            const char last = parts[i].back();
+            line += last == '.' || last == '!' || last == ':' ? " " : ": ";
+        }
+    }
+    return line;
+}
+
+// message under "morvane-cli: " and subject.
+void ShowLines(const std::string& subject, const std::string& message)
 {
     // The jobs put the system's reason on a line of its own under their text, as a message box
-    // shows it; here a message is one line, the reason after a colon. A part that ends a sentence
-    // (a paragraph of a longer message) is followed by a space only.
-    std::string line;
+    // shows it; here that is one line, the reason after a colon. The lines of a damage map
+    // (indented by the job) stay lines of their own, under the one that says what happened, and
+    // what follows them is one line again.
+    std::vector<std::string> before;
+    std::vector<std::string> detail;
+    std::vector<std::string> after;
     size_t from = 0;
-    for (size_t newline; (newline = message.find('\n', from)) != std::string::npos;
-         from = newline + 1) {
+    while (from <= message.size()) {
+        const size_t newline = std::min(message.find('\n', from), message.size());
         const std::string part = message.substr(from, newline - from);
+        from = newline + 1;
         if (part.empty())
             continue;
-        const char last = part.back();
-        line += part + (last == '.' || last == '!' || last == ':' ? " " : ": ");
+        if (part.rfind("  ", 0) == 0 && !before.empty())
+            detail.push_back(part);
+        else
+            (detail.empty() ? before : after).push_back(part);
     }
-    line += message.substr(from);
     std::fflush(stdout);
-    std::fprintf(stderr, "morvane-cli: %s\n", PrintableName(line).c_str());
+    std::fprintf(stderr, "morvane-cli: %s\n", PrintableName(subject + OneLine(before)).c_str());
+    for (const std::string& line : detail)
+        std::fprintf(stderr, "%s\n", PrintableName(line).c_str());
+    if (!after.empty())
+        std::fprintf(stderr, "morvane-cli: %s\n", PrintableName(subject + OneLine(after)).c_str());
+}
+
+} // namespace
+
+void ShowError(const std::string& message)
+{
+    ShowLines({}, message);
 }
 
 void ShowFileError(const std::filesystem::path& path, const std::string& message)
 {
-    ShowError(path.string() + ": " + message);
+    ShowLines(path.string() + ": ", message);
 }
 
 void EndIfSignalled()

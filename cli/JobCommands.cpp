@@ -301,11 +301,10 @@ int RunDecrypt(const TCliArguments& arguments)
             arguments.output.empty()
                 ? engine::DecryptFile(host, options, job.input, job.outputDirectory, job.range)
                 : engine::DecryptFileAs(host, options, job.input, job.output, job.range);
-        // The last line of a damaged container: what a salvage kept, or that one would keep
-        // something.
-        if (result.Outcome == TJobOutcome::Damaged && !result.Recovered.empty())
-            ShowFileError(result.OutputPath, result.Recovered);
-        else if (result.Outcome == TJobOutcome::Damaged && result.Salvageable && !options.Salvage)
+        // The last line of a damaged container: that a salvage would keep something (what one
+        // kept, the job's message said).
+        if (result.Outcome == TJobOutcome::Damaged && result.Recovered.empty() &&
+            result.Salvageable && !options.Salvage)
             ShowFileError(job.input, "--salvage keeps what can be recovered");
         return result;
     });

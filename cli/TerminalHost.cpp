@@ -176,7 +176,10 @@ void TTerminalHost::ShowMessage(engine::TMessageKind, const std::string& text, e
     // The job's texts are the window's, which shows the file beside them; here the line names it.
     const bool aboutOutput = text.rfind(engine::TextUnableToCreateOutput, 0) == 0;
     const std::filesystem::path& subject = aboutOutput && !jobOutput.empty() ? jobOutput : jobInput;
-    ShowError(subject.empty() ? text : subject.string() + ": " + text);
+    if (subject.empty())
+        ShowError(text);
+    else
+        ShowFileError(subject, text);
 }
 
 engine::TAnswer TTerminalHost::AskOverwrite(const std::filesystem::path& output)

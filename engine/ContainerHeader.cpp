@@ -5,6 +5,8 @@
 #include "engine/TextCodec.h"
 #include "platform/FileStream.h"
 
+#include <libdeflate.h>
+
 #include <algorithm>
 #include <cctype>
 
@@ -14,6 +16,42 @@ using cipher::LoadLE32;
 using cipher::StoreLE32;
 
 TContainerHeader CurrentHeader;
+
+namespace {
+
+// The 24-bit check of a plain length: the CRC-32 of a mark, the length and every byte of the
+// header but the eight that hold them; never 0, which zeros left behind would give.
+uint32_t PlainLengthCheck(std::span<const uint8_t, HeaderSize> bytes, int64_t length)
+{
+    uint8_t lengthBytes[13] = {'M', 'V', 'l', 'e', 'n'};
+    for (int i = 0; i < 8; ++i)
+        lengthBytes[5 + i] = static_cast<uint8_t>(static_cast<uint64_t>(length) >> (8 * i));
+    uint32_t crc = libdeflate_crc32(0, lengthBytes, sizeof lengthBytes);
+    crc = libdeflate_crc32(crc, bytes.data(), OffsetChunkTableSize);
+    crc = libdeflate_crc32(crc, bytes.data() + OffsetCheckValue, HeaderSize - OffsetCheckValue);
+    const uint32_t check = crc & 0xFFFFFF;
+    return check == 0 ? 1 : check;
+}
+
+} // namespace
+
+void StorePlainLength(std::span<uint8_t, HeaderSize> bytes, int64_t length)
+{
+    StoreLE32(&bytes[OffsetChunkTableSize], static_cast<uint32_t>(length));
+    const uint32_t check = PlainLengthCheck(bytes, length);
+    StoreLE32(&bytes[OffsetLastChunkSize],
+              static_cast<uint32_t>((length >> 32) & 0xFF) | (check << 8));
+}
+
+std::optional<int64_t> StoredPlainLength(std::span<const uint8_t, HeaderSize> bytes)
+{
+    const uint32_t last = LoadLE32(&bytes[OffsetLastChunkSize]);
+    const int64_t length = static_cast<int64_t>(LoadLE32(&bytes[OffsetChunkTableSize])) |
+                           static_cast<int64_t>(last & 0xFF) << 32;
+    if ((last >> 8) != PlainLengthCheck(bytes, length))
+        return std::nullopt;
+    return length;
+}
 
 THeaderBytes TContainerHeader::Encode() const
 {
@@ -35,6 +73,8 @@ THeaderBytes TContainerHeader::Encode() const
     bytes[OffsetHasPasswordCheck] = HasPasswordCheck ? 1 : 0;
     bytes[OffsetIsCompressed] = IsCompressed ? 1 : 0;
     bytes[OffsetHasCrc] = HasCrc ? 1 : 0;
+    if (!IsCompressed && PlainLength && *PlainLength >= 0 && *PlainLength <= MaxStoredPlainLength)
+        StorePlainLength(bytes, *PlainLength);
     return bytes;
 }
 
@@ -56,6 +96,8 @@ TContainerHeader TContainerHeader::Decode(std::span<const uint8_t, HeaderSize> b
     header.HasPasswordCheck = bytes[OffsetHasPasswordCheck] != 0;
     header.IsCompressed = bytes[OffsetIsCompressed] != 0;
     header.HasCrc = bytes[OffsetHasCrc] != 0;
+    if (!header.IsCompressed)
+        header.PlainLength = StoredPlainLength(bytes);
     return header;
 }
 

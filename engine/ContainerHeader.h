@@ -54,6 +54,13 @@ struct TContainerHeader
     bool HasPasswordCheck = false;
     bool IsCompressed = false;
     bool HasCrc = false;
+    // A plain body's length, where this program wrote it. A plain body's ChunkTableSize and
+    // LastChunkSize mean nothing to any reader, and the Windows program leaves zeros or an earlier
+    // job's values there: this program puts the length there (its low 32 bits, then 8 more) with
+    // a 24-bit check over it and every other byte of the header, check values included, so that
+    // no leftover passes for it. It tells a cut body from a damaged one. Encode writes it instead
+    // of the two fields of a plain body; Decode reads it back where the check holds.
+    std::optional<int64_t> PlainLength;
 
     // The 296 bytes: integers little-endian, booleans as 0 or 1, the padding zero, NameTail behind
     // the name as far as it fits and zeros after it. A name longer than 255 bytes is stored as its
@@ -72,6 +79,13 @@ struct TContainerHeader
     // Every field zero, as at program start.
     void Clear() { *this = TContainerHeader{}; }
 };
+
+// The plain length of a plain body in the header's bytes, and back (see PlainLength).
+void StorePlainLength(std::span<uint8_t, HeaderSize> bytes, int64_t length);
+std::optional<int64_t> StoredPlainLength(std::span<const uint8_t, HeaderSize> bytes);
+
+// The longest plain length the header can carry (40 bits).
+inline constexpr int64_t MaxStoredPlainLength = (int64_t{1} << 40) - 1;
 
 // The one header record of the process. All zero at start; an encrypt job fills and writes it, a
 // decrypt job reads into it; a finished job (and a decrypt job ending in a CRC-32 mismatch)

@@ -227,6 +227,27 @@ TJobResult RunDecryptFrame(TJobHost& host, const TJobOptions& options, TJobInput
         host.ShowMessage(TMessageKind::Plain, texts.SameInputOutput, TFocus::DecOutput);
         return JobResult(TJobOutcome::SameFile, output);
     }
+    // A cut body is told before anything is created, and before any question: only a salvage,
+    // asked for, writes the bytes that are right, beside the name, replacing nothing.
+    const bool cutSalvage = body.Cut && options.Salvage &&
+                            target.Kind != TOutputKind::PassThrough &&
+                            body.Cut->Ranges.front().State != TSalvageRange::Missing;
+    if (body.Cut && !passwordRefused && !cutSalvage) {
+        input.Close();
+        // The bytes that are there need no line of their own: the one above counts them.
+        const std::vector<std::string> lines = {body.Cut->Lines().back()};
+        host.RefusedDisplay(LineDecryptFailed + inputText);
+        for (const std::string& line : lines)
+            host.JobNote(line);
+        std::string message = body.CutText;
+        for (const std::string& line : lines)
+            message += "\n  " + line;
+        host.ShowMessage(TMessageKind::Error, message);
+        TJobResult result = JobResult(TJobOutcome::Damaged, output, body.CutText);
+        result.DamageMap = lines;
+        result.Salvageable = body.Cut->Ranges.front().State != TSalvageRange::Missing;
+        return result;
+    }
     // The wipe of a container follows a tested output, always.
     const bool testWanted = options.DecTestOutput || options.DecWipeInput;
     if (testWanted && target.Kind == TOutputKind::PassThrough) {
@@ -241,12 +262,12 @@ TJobResult RunDecryptFrame(TJobHost& host, const TJobOptions& options, TJobInput
     // Without a check value only the CRC-32 of a whole pass tells the right reading: each reading
     // is a pass of its own, at most MaxPasses. Bytes written straight through to a device or
     // FIFO cannot be taken back, so there the first reading is the only one.
-    const size_t passCount =
-        !checked && CurrentHeader.HasCrc && body.Rewind && target.Kind != TOutputKind::PassThrough
-            ? std::min(candidates.size(), MaxPasses)
-            : 1;
+    const size_t passCount = !checked && !body.Cut && CurrentHeader.HasCrc && body.Rewind &&
+                                     target.Kind != TOutputKind::PassThrough
+                                 ? std::min(candidates.size(), MaxPasses)
+                                 : 1;
     std::optional<platform::TFileIdentity> confirmed;
-    if (confirmable && !ConfirmOverwrite(host, target, confirmed))
+    if (confirmable && !cutSalvage && !ConfirmOverwrite(host, target, confirmed))
         return JobResult(TJobOutcome::OverwriteDeclined, output);
     auto outputFile = std::make_unique<TJobOutput>();
     outputFile->HoldsPlainBytes(body.PlainSize);
@@ -374,6 +395,10 @@ TJobResult RunDecryptFrame(TJobHost& host, const TJobOptions& options, TJobInput
         host.StoppedDisplay(LineDecryptStopped + inputText);
         return JobResult(TJobOutcome::Stopped, output);
     }
+    if (cutSalvage) {
+        const std::string message = body.CutText + "\n  " + body.Cut->Lines().back();
+        return KeepCutSalvage(host, options, *outputFile, output, input.Path(), *body.Cut, message);
+    }
     if (!crcMatches) {
         // With a password the check value confirmed, a CRC-32 mismatch is a damaged body (or a
         // damaged mode byte): the map says what little is known, and a salvage keeps the bytes.
@@ -387,7 +412,7 @@ TJobResult RunDecryptFrame(TJobHost& host, const TJobOptions& options, TJobInput
         std::filesystem::path kept;
         std::string message = TextInvalidCrc;
         for (const std::string& line : damage.Lines())
-            message += "\n" + line;
+            message += "\n  " + line;
         if (passCount > 1) {
             message += "\nThe password was tried as";
             for (size_t pass = 0; pass < passCount; ++pass)

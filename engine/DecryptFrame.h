@@ -9,6 +9,7 @@
 #include "engine/JobFrame.h"
 #include "engine/JobHost.h"
 #include "engine/JobOptions.h"
+#include "engine/Salvage.h"
 #include "engine/Work.h"
 #include "platform/FileSystem.h"
 
@@ -30,6 +31,11 @@ struct TDecryptBody
     int64_t PlainSize = 0;
     // Runs the step loop: the body's cipher bytes through cipher into output.
     std::function<TLoopEnd(cipher::TMV_blockcipher& cipher, TJobOutput& output)> Run;
+    // A plain body shorter than the length its header carries: what is there and what is
+    // missing, and the words for it. Refused before anything is created, unless a salvage was
+    // asked, which keeps the bytes that are right (Run writes no more than those).
+    std::optional<TDamageMap> Cut;
+    std::string CutText;
     // Puts the body back at its first byte for another pass with another reading of the password;
     // empty when the body cannot be read twice.
     std::function<void()> Rewind;

@@ -162,6 +162,11 @@ std::vector<std::string> TDamageMap::Lines() const
                             " not inflate: " + range.Fault);
             break;
         case TSalvageRange::Missing:
+            if (!Compressed) {
+                lines.push_back(BytesText(range.Begin, range.Size) +
+                                " are missing: " + range.Fault);
+                break;
+            }
             lines.push_back(ChunksText(range, ChunkCount) +
                             (range.LastChunk >= 0 ? " (" + BytesText(range.Begin, range.Size) + ")"
                                                   : std::string()) +
@@ -185,8 +190,15 @@ std::vector<std::string> TDamageMap::Lines() const
 
 std::string TDamageMap::Recovered() const
 {
-    if (!Compressed)
-        return "recovered " + Plural(KnownBytes(), "byte", "bytes") + ", unchecked";
+    if (!Compressed) {
+        int64_t there = 0;
+        for (const TSalvageRange& range : Ranges)
+            there += range.State == TSalvageRange::Missing ? 0 : range.Size;
+        if (there == KnownBytes())
+            return "recovered " + Plural(there, "byte", "bytes") + ", unchecked";
+        return "recovered " + std::to_string(there) + " of " +
+               Plural(KnownBytes(), "byte", "bytes") + ", unchecked";
+    }
     const int64_t count = ChunkCount > 0 ? ChunkCount : ChunksSeen();
     return "recovered " + std::to_string(GoodChunks()) + " of " + Plural(count, "chunk", "chunks") +
            ", " + Percent(GoodBytes(), KnownBytes()) + " % of the bytes";

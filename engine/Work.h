@@ -42,6 +42,8 @@ inline constexpr const char* TextCompressedUnsupported =
     "Compressed containers cannot be decrypted by this version";
 // A compressed body that cannot be read back; the reason follows ("chunk 2 of 3: ...").
 inline constexpr const char* TextDamagedContainer = "The container is damaged: ";
+// The same where the damage map under it says where.
+inline constexpr const char* TextDamagedContainerShort = "The container is damaged.";
 // An input beyond what the chunk table of a compressed container can describe.
 inline constexpr const char* TextTooLargeToCompress =
     "The file is too large for a compressed container: at most 536821760 bytes (16383 chunks "

@@ -7,6 +7,7 @@
 #include "engine/JobFiles.h"
 #include "engine/JobFrame.h"
 #include "engine/Work.h"
+#include "engine/WorkSalvage.h"
 #include "platform/FileSystem.h"
 
 namespace mv::engine {
@@ -68,6 +69,17 @@ TJobResult DecryptPlainTo(TJobHost& host, const TJobOptions& options,
 
     TDecryptBody body;
     body.PlainSize = container->Size() - HeaderSize;
+    // A body shorter than the length its header carries is cut: told as such, and a salvage
+    // keeps only the bytes that are right.
+    int64_t writeLimit = -1;
+    if (CurrentHeader.PlainLength && body.PlainSize < *CurrentHeader.PlainLength) {
+        body.Cut = CutDamageMap(body.PlainSize, *CurrentHeader.PlainLength, CurrentHeader.CipherId,
+                                CurrentHeader.ModeIndex);
+        body.CutText = CutText(body.PlainSize, *CurrentHeader.PlainLength);
+        writeLimit = body.Cut->Ranges.front().State == TSalvageRange::Missing
+                         ? 0
+                         : body.Cut->Ranges.front().Size;
+    }
     body.Run = [&](cipher::TMV_blockcipher& cipher, TJobOutput& output) {
         // Steps are taken GroupSteps at a time and decrypted on the machine's cores, with exactly
         // the bytes and the chaining that one DecryptFromStream call per step would give (every
@@ -91,7 +103,10 @@ TJobResult DecryptPlainTo(TJobHost& host, const TJobOptions& options,
                 portions.clear();
                 cipher::AppendStepPortions(portions, n, JobChunkSize);
                 decryptor.Decrypt(cipher, buffer.data(), buffer.data(), portions);
-                output.Write(buffer.data(), n);
+                const int64_t kept =
+                    writeLimit < 0 ? n
+                                   : std::clamp<int64_t>(writeLimit - output.BytesWritten(), 0, n);
+                output.Write(buffer.data(), kept);
                 return TLoopStep{n, n != wanted, {}};
             });
     };

@@ -143,6 +143,10 @@ TJobResult EncryptWithFrame(TJobHost& host, const TJobOptions& options,
     } else {
         CurrentHeader.IsCompressed = false;
         CurrentHeader.HasPasswordCheck = options.IncludePass;
+        // The length a reader tells a cut body by; a stream's is known at its end, and written
+        // then where the header is rewritten anyway.
+        CurrentHeader.PlainLength =
+            stream ? std::nullopt : std::optional<int64_t>(std::max<int64_t>(totalBytes, 0));
     }
 
     // Every way out but the finished one removes the output; it holds only cipher bytes.
@@ -229,6 +233,8 @@ TJobResult EncryptWithFrame(TJobHost& host, const TJobOptions& options,
             if (crcInPass || (stream && compressed)) {
                 if (crcInPass)
                     header.Crc32 = counted.Crc32();
+                if (!compressed)
+                    header.PlainLength = bytesRead;
                 if (stream && compressed) {
                     header.ChunkTableSize = writer->ChunkTableBytes();
                     header.LastChunkSize = writer->LastChunkBytes();

@@ -17,11 +17,13 @@ namespace {
 constexpr const char* SalvageSuffix = ".salvaged";
 constexpr const char* ReportSuffix = ".txt";
 
+// The damage map under a message: a line each, indented, so that every host shows it as the
+// detail under the one line that says what happened.
 std::string Joined(const std::vector<std::string>& lines)
 {
     std::string text;
     for (const std::string& line : lines)
-        text += "\n" + line;
+        text += "\n  " + line;
     return text;
 }
 
@@ -69,9 +71,9 @@ TJobResult ClaimSalvage(TJobHost& host, TJobOutput& salvage, const std::filesyst
     for (const std::string& line : map.Lines())
         host.JobNote(line);
     host.JobNote(texts.LineSalvaged + kept.string() + " (" + map.Recovered() + ")");
-    std::string message = damage + "\n\n" + texts.SalvagedAs + kept.string() + "\n" +
-                          (report.empty() ? reportError : texts.SalvageReportAt + report.string()) +
-                          "\n" + map.Recovered();
+    std::string message = damage + "\n\n" + texts.SalvagedAs + kept.string() + " (" +
+                          map.Recovered() + ").\n" +
+                          (report.empty() ? reportError : texts.SalvageReportAt + report.string());
     if (options.DecWipeInput)
         message += "\n\n" + texts.NotConfirmedNotWiped + inputText;
     host.ShowMessage(TMessageKind::Warning, message);
@@ -97,8 +99,8 @@ TDamageMap PlainDamageMap(int64_t bodyBytes, int cipherId, int modeIndex)
     TDamageMap map;
     TSalvageRange range;
     range.State = TSalvageRange::Unchecked;
-    range.Fault = "the CRC-32 of the whole differs, and a CRC-32 does not say where the damage "
-                  "lies";
+    range.Fault = "the CRC-32 of the whole differs: the body may be damaged or cut, and a CRC-32 "
+                  "does not say where";
     // A body cut inside a cipher block: the steps end in a partial block, which every mode
     // decrypts as output feedback. For CFB and OFB those are the right bytes; CBC would have
     // needed the whole block, so there they are wrong if the body was cut.
@@ -114,6 +116,44 @@ TDamageMap PlainDamageMap(int64_t bodyBytes, int cipherId, int modeIndex)
     }
     map.Ranges.push_back(range);
     return map;
+}
+
+TDamageMap CutDamageMap(int64_t bodyBytes, int64_t plainLength, int cipherId, int modeIndex)
+{
+    TDamageMap map;
+    const TDamageMap there = PlainDamageMap(bodyBytes, cipherId, modeIndex);
+    TSalvageRange right = there.Ranges.front();
+    right.Fault = "the container holds these bytes; its CRC-32 is of the whole file";
+    if (right.Size > 0)
+        map.Ranges.push_back(right);
+    TSalvageRange missing;
+    missing.State = TSalvageRange::Missing;
+    missing.Begin = right.Size;
+    missing.Size = plainLength - right.Size;
+    missing.Fault = "the container ends before them";
+    map.Ranges.push_back(missing);
+    return map;
+}
+
+std::string CutText(int64_t bodyBytes, int64_t plainLength)
+{
+    auto grouped = [](int64_t n) {
+        std::string digits = std::to_string(n);
+        for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3)
+            digits.insert(static_cast<size_t>(at), ",");
+        return digits;
+    };
+    return "The container is cut: " + grouped(bodyBytes) + " of its " + grouped(plainLength) +
+           " bytes are there.";
+}
+
+TJobResult KeepCutSalvage(TJobHost& host, const TJobOptions& options, TJobOutput& restored,
+                          const std::filesystem::path& output, const std::filesystem::path& input,
+                          const TDamageMap& map, const std::string& damage)
+{
+    CurrentHeader.Clear();
+    host.ClearPassword();
+    return ClaimSalvage(host, restored, output, input, map, damage, options);
 }
 
 TJobResult KeepPlainSalvage(TJobHost& host, const TJobOptions& options, TJobOutput& restored,
@@ -216,15 +256,20 @@ TJobResult RefuseDamagedCompressed(TJobHost& host, const TJobOptions& options, T
     }
     input.Close();
     std::vector<std::string> lines = map.Lines();
+    // The map says where: the line above it only what happened.
+    const bool mapSaysWhy = std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+        return line.find(reason) != std::string::npos;
+    });
+    const std::string said = mapSaysWhy ? std::string(TextDamagedContainerShort) : damage;
     if (!map.AnythingRecoverable()) {
         if (salvage)
             salvage->Discard(&host, options.SecureWipe);
         lines.push_back(options.Salvage ? "nothing can be recovered, and nothing was written"
                                         : "nothing can be recovered");
-        return refuse(damage + Joined(lines), lines);
+        return refuse(said + Joined(lines), lines);
     }
     if (!salvage) {
-        std::string message = damage + Joined(lines);
+        std::string message = said + Joined(lines);
         if (options.Salvage)
             message += "\nNothing was salvaged: a salvage is kept beside the output's name, and " +
                        output.string() + " is " + target.What + ".";
@@ -232,7 +277,7 @@ TJobResult RefuseDamagedCompressed(TJobHost& host, const TJobOptions& options, T
         result.Salvageable = true;
         return result;
     }
-    return ClaimSalvage(host, *salvage, output, input.Path(), map, damage + Joined(lines), options);
+    return ClaimSalvage(host, *salvage, output, input.Path(), map, said + Joined(lines), options);
 }
 
 } // namespace mv::engine

@@ -28,6 +28,17 @@ TJobResult RefuseDamagedCompressed(TJobHost& host, const TJobOptions& options, T
 // map can say of it (nothing locates the damage). bodyBytes: the bytes decrypted.
 TDamageMap PlainDamageMap(int64_t bodyBytes, int cipherId, int modeIndex);
 
+// A plain body cut after bodyBytes of its plainLength: what is there and right (a CBC body cut
+// inside a cipher block loses that block's bytes, which needed the block's end), and what is
+// missing.
+TDamageMap CutDamageMap(int64_t bodyBytes, int64_t plainLength, int cipherId, int modeIndex);
+// The message of a cut body: "The container is cut: 399,704 of its 832,400 bytes are there."
+std::string CutText(int64_t bodyBytes, int64_t plainLength);
+// A salvage of a cut plain body: restored holds the right bytes; damage says what happened.
+TJobResult KeepCutSalvage(TJobHost& host, const TJobOptions& options, TJobOutput& restored,
+                          const std::filesystem::path& output, const std::filesystem::path& input,
+                          const TDamageMap& map, const std::string& damage);
+
 // Keeps the finished output of such a plain body as its salvage (options.Salvage): claimed beside
 // output as NAME.salvaged, with the report beside it. The display has begun and its loop ended;
 // the header is cleared here.

@@ -270,9 +270,6 @@ int RunJob(int argc, const char* const* argv, bool ownConsole, fs::path& restore
         platform::SystemCodePage() == 1250 ? engine::TCodePage::Cp1250 : engine::TCodePage::Cp1252;
     const engine::TJobResult result = engine::DecryptFile(
         host, options, self, platform::PathOfUtf8(arguments.directory), location.Range);
-    // What a salvage kept, as the last line.
-    if (result.Outcome == TJobOutcome::Damaged && !result.Recovered.empty())
-        host.Say(result.OutputPath.string() + ": " + result.Recovered);
     // Ended by a signal (the terminal closed, Ctrl-C, kill): the job removed what it wrote; the
     // caller learns how the program ended as if no handler had been there.
     if (const int caught = platform::TerminationSignal())

@@ -75,8 +75,14 @@ TEST_F(CliSalvage, SalvageWritesTheFileAndItsReportAndSaysHowMuch)
     const TRunResult r = Decrypt({"--salvage"});
     EXPECT_EQ(r.status, 6) << r.err;
     EXPECT_EQ(OutNames(), (std::vector<std::string>{"text.txt.salvaged", "text.txt.salvaged.txt"}));
-    EXPECT_EQ(LastLine(r.err), "morvane-cli: " + (dir / "out/text.txt.salvaged").string() +
-                                   ": recovered 2 of 3 chunks, 53.1 % of the bytes");
+    // What was kept, once, on the last line.
+    const std::string salvagedPath = (dir / "out/text.txt.salvaged").string();
+    EXPECT_EQ(LastLine(r.err), "morvane-cli: " + (dir / "damaged.mvx").string() +
+                                   ": What could be recovered was saved as: " + salvagedPath +
+                                   " (recovered 2 of 3 chunks, 53.1 % of the bytes). The report of "
+                                   "the good and the zeroed ranges: " +
+                                   salvagedPath + ".txt");
+    EXPECT_EQ(r.err.find("recovered 2 of 3"), r.err.rfind("recovered 2 of 3"));
     const std::string text = ReadFile(DataPath("golden/text.txt"));
     const std::string salvaged = ReadFile(dir / "out/text.txt.salvaged");
     ASSERT_EQ(salvaged.size(), text.size());
@@ -109,6 +115,60 @@ TEST_F(CliSalvage, OnlyForDecrypt)
         RunCli({"encrypt", "--salvage", "--password-file", dir / "pw", container()}, dir / "");
     EXPECT_EQ(r.status, 2) << r.err;
     EXPECT_NE(cli::HelpText(cli::TCommand::Decrypt).find("  --salvage "), std::string::npos);
+}
+
+// The messages of a damaged and of a cut container: one short line that says what happened,
+// the map's lines indented under it, each fact once, no line longer than a terminal's width
+// allows to read; a cut plain container is called cut, and a salvage keeps exactly the bytes that
+// are right.
+TEST_F(CliSalvage, DamagedAndCutContainersAreToldOnceAndRight)
+{
+    const std::string plain = [] {
+        const std::vector<uint8_t> bytes = PseudoRandomBytes(100000, 9);
+        return std::string(bytes.begin(), bytes.end());
+    }();
+    WriteFile(dir / "notes.txt", plain);
+    ASSERT_EQ(RunCli({"encrypt", "-q", "--password-file", dir / "pw", "-o", dir / "whole.mvx",
+                      dir / "notes.txt"},
+                     dir / "")
+                  .status,
+              0);
+    const std::string whole = ReadFile(dir / "whole.mvx");
+    WriteFile(container(), whole.substr(0, 50296)); // 50,000 of the 100,000 body bytes
+
+    const struct
+    {
+        std::string what;
+        std::vector<std::string> lines; // the beginnings of stderr's lines, in order
+    } cases[] = {
+        {"cut",
+         {"morvane-cli: " + container().string() +
+              ": The container is cut: 50,000 of its 100,000 bytes are there.",
+          // The step that was cut ends in a portion of 849 bytes: 53 whole blocks, then one byte
+          // that needed the rest of its block.
+          "  bytes 49999\u201399999 of the file are missing: the container ends before them",
+          "morvane-cli: " + container().string() + ": --salvage keeps what can be recovered"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TRunResult r = Decrypt({});
+        EXPECT_EQ(r.status, 6) << r.err;
+        EXPECT_TRUE(OutNames().empty());
+        std::vector<std::string> lines;
+        for (size_t from = 0; from < r.err.size();) {
+            const size_t end = r.err.find('\n', from);
+            lines.push_back(r.err.substr(from, end - from));
+            from = end == std::string::npos ? r.err.size() : end + 1;
+        }
+        EXPECT_EQ(lines, c.lines);
+        for (const std::string& line : lines)
+            EXPECT_LT(line.size(), 160u) << line;
+    }
+    // The salvage: the 49,999 bytes before the block the cut went through, exactly.
+    const TRunResult salvaged = Decrypt({"--salvage"});
+    EXPECT_EQ(salvaged.status, 6) << salvaged.err;
+    EXPECT_EQ(ReadFile(dir / "out/notes.txt.salvaged"), plain.substr(0, 49999));
+    EXPECT_EQ(salvaged.err.find("--force"), std::string::npos) << salvaged.err;
 }
 
 } // namespace

@@ -207,36 +207,57 @@ TEST_F(DecryptEndings, EveryContainerEveryPasswordFreeOrTakenName)
             }
 }
 
-// A plain container cut short: with a CRC-32 the cut is found and the short file never takes the
-// real name; without one the result is unconfirmed, and still replaces nothing.
+// A plain container cut short. One this program wrote carries its length: the cut is told as
+// such, nothing is written, whatever is stored. Without the length (the Windows program's, here
+// the two fields zeroed) a CRC-32 finds the cut and the short file never takes the real name;
+// without one the result is unconfirmed, and still replaces nothing.
 TEST_F(DecryptEndings, ACutContainerNeverTakesTheNameOfAGoodFile)
 {
-    for (const bool crc : {true, false})
-        for (const bool taken : {false, true}) {
-            SCOPED_TRACE(std::string(crc ? "CRC-32" : "nothing stored") +
-                         (taken ? ", name taken" : ", name free"));
-            const fs::path container = Container({"", false, crc, false});
-            fs::resize_file(container, fs::file_size(container) - 1);
-            const fs::path out =
-                root.Path() / (std::string("cut") + (crc ? "c" : "n") + (taken ? "t" : "f"));
-            fs::create_directory(out);
-            if (taken)
-                WriteBytes(out / "report.txt", original);
-            TRecordingHost host;
-            host.PasswordText = RightPassword;
-            host.Answers = {TAnswer::Yes};
-            const TJobResult result = DecryptFile(host, {}, container, out);
-            if (taken)
-                EXPECT_EQ(ReadBytes(out / "report.txt"), original);
-            else
-                EXPECT_EQ(fs::exists(out / "report.txt"), !crc);
-            const fs::path kept = out / (crc     ? "report.txt.crc-mismatch"
-                                         : taken ? "report.txt.unconfirmed"
-                                                 : "report.txt");
-            EXPECT_EQ(result.Outcome, crc ? TJobOutcome::CrcMismatch : TJobOutcome::Finished);
-            EXPECT_EQ(result.OutputPath, kept);
-            EXPECT_EQ(ReadBytes(kept).size(), plain.size() - 1);
-        }
+    for (const bool length : {true, false})
+        for (const bool crc : {true, false})
+            for (const bool taken : {false, true}) {
+                SCOPED_TRACE(std::string(length ? "length, " : "no length, ") +
+                             (crc ? "CRC-32" : "nothing stored") +
+                             (taken ? ", name taken" : ", name free"));
+                const fs::path container = Container({"", false, crc, false});
+                fs::resize_file(container, fs::file_size(container) - 1);
+                if (!length) {
+                    std::vector<uint8_t> bytes = ReadBytes(container);
+                    std::fill(bytes.begin() + OffsetChunkTableSize,
+                              bytes.begin() + OffsetCheckValue, 0);
+                    WriteBytes(container, bytes);
+                }
+                const fs::path out = root.Path() / (std::string("cut") + (length ? "l" : "z") +
+                                                    (crc ? "c" : "n") + (taken ? "t" : "f"));
+                fs::create_directory(out);
+                if (taken)
+                    WriteBytes(out / "report.txt", original);
+                TRecordingHost host;
+                host.PasswordText = RightPassword;
+                host.Answers = {TAnswer::Yes};
+                const TJobResult result = DecryptFile(host, {}, container, out);
+                if (taken)
+                    EXPECT_EQ(ReadBytes(out / "report.txt"), original);
+                if (length) {
+                    EXPECT_EQ(result.Outcome, TJobOutcome::Damaged);
+                    EXPECT_TRUE(result.Salvageable);
+                    EXPECT_EQ(Names(out), taken ? std::vector<std::string>{"report.txt"}
+                                                : std::vector<std::string>{});
+                    ASSERT_FALSE(host.Messages.empty());
+                    EXPECT_EQ(host.Messages.back().Text.rfind("The container is cut: ", 0), 0u)
+                        << host.Messages.back().Text;
+                    EXPECT_TRUE(host.Questions.empty()) << "a question before a refusal";
+                    continue;
+                }
+                if (!taken)
+                    EXPECT_EQ(fs::exists(out / "report.txt"), !crc);
+                const fs::path kept = out / (crc     ? "report.txt.crc-mismatch"
+                                             : taken ? "report.txt.unconfirmed"
+                                                     : "report.txt");
+                EXPECT_EQ(result.Outcome, crc ? TJobOutcome::CrcMismatch : TJobOutcome::Finished);
+                EXPECT_EQ(result.OutputPath, kept);
+                EXPECT_EQ(ReadBytes(kept).size(), plain.size() - 1);
+            }
 }
 
 } // namespace

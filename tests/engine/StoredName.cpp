@@ -313,7 +313,8 @@ TEST(StoredName, LettersTellTheCodePageOfRealNames)
         "\xC3\xA0 bient\xC3\xB4t.txt",
         "S\xC3\xA3o Paulo.jpg",
         "cora\xC3\xA7\xC3\xA3o.txt",
-        "\xC3\xA6" "ble_gr\xC3\xB8"
+        "\xC3\xA6"
+        "ble_gr\xC3\xB8"
         "d.txt",
         "K\xC3\xB8"
         "benhavn.txt",

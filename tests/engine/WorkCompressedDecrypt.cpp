@@ -216,7 +216,8 @@ TEST_P(DecryptCompressedFixture, ReactsToItsFault)
         EXPECT_TRUE(OutNames().empty());
         ASSERT_FALSE(host.Messages.empty());
         const std::string message = host.Messages.back().Text;
-        EXPECT_EQ(message.rfind(TextDamagedContainer, 0), 0u) << message;
+        // "The container is damaged." over its map, or with the reason where there is none.
+        EXPECT_EQ(message.rfind("The container is damaged", 0), 0u) << message;
         EXPECT_NE(message.find(c.reason), std::string::npos) << message;
         EXPECT_EQ(host.Messages.back().Kind, TMessageKind::Error);
         EXPECT_EQ(host.JobLines.back(), "Decryption FAILED >> " + container.string());

@@ -252,16 +252,34 @@ TEST_F(DecryptFileTest, TruncationAtEveryOffset)
         if (cut < 296) {
             EXPECT_EQ(outcome, TJobOutcome::InvalidFileType) << cut;
             EXPECT_TRUE(OutNames().empty()) << cut;
+        } else if (cut == whole.size()) {
+            EXPECT_EQ(outcome, TJobOutcome::Finished);
+            ASSERT_EQ(OutNames(), std::vector<std::string>{"cut.bin"});
+            fs::remove(outDir() / "cut.bin");
         } else {
-            EXPECT_EQ(outcome,
-                      cut == whole.size() ? TJobOutcome::Finished : TJobOutcome::CrcMismatch)
-                << cut;
-            // A file known wrong never takes the real name.
-            const std::string name = cut == whole.size() ? "cut.bin" : "cut.bin.crc-mismatch";
-            ASSERT_EQ(OutNames(), std::vector<std::string>{name}) << cut;
-            const auto restored = ReadBytes(outDir() / name);
-            EXPECT_EQ(restored.size(), cut - 296);
-            fs::remove(outDir() / name);
+            // The header carries the plain length: a cut body is told as cut, and nothing is
+            // written.
+            EXPECT_EQ(outcome, TJobOutcome::Damaged) << cut;
+            EXPECT_TRUE(OutNames().empty()) << cut;
+            // A salvage keeps the bytes that are right: all that is there but a CBC block cut
+            // in two (this Twofish body's first step is one portion, its blocks 16 bytes).
+            TRecordingHost salvageHost;
+            salvageHost.PasswordText = host.PasswordText;
+            TJobOptions salvaging = options;
+            salvaging.Salvage = true;
+            EXPECT_EQ(DecryptFile(salvageHost, salvaging, container, outDir()).Outcome,
+                      TJobOutcome::Damaged);
+            const int64_t there = static_cast<int64_t>(cut) - 296;
+            const int64_t right = there - there % 16;
+            if (right == 0) {
+                EXPECT_TRUE(OutNames().empty()) << cut << ": nothing to keep";
+                continue;
+            }
+            const auto restored = ReadBytes(outDir() / "cut.bin.salvaged");
+            ASSERT_EQ(static_cast<int64_t>(restored.size()), right) << cut;
+            EXPECT_TRUE(std::equal(restored.begin(), restored.end(), plain.begin())) << cut;
+            for (const std::string& name : OutNames())
+                fs::remove(outDir() / name);
         }
     }
 }

@@ -110,6 +110,11 @@ TEST_P(EncryptFileLayout, MatchesTheFormatByteForByte)
         EXPECT_LT(check[0] | (check[1] << 8), 65535);
     }
     std::copy(check, check + 8, expected.begin() + 284);
+    // The two chunk fields, which mean nothing in a plain body, carry its length with the check
+    // over every other byte of the header.
+    const std::span<uint8_t, HeaderSize> fields(expected.data(), HeaderSize);
+    StorePlainLength(fields, static_cast<int64_t>(c.size));
+    EXPECT_EQ(StoredPlainLength(fields), static_cast<int64_t>(c.size));
     EXPECT_EQ(test::ToHex(written.data(), 296), test::ToHex(expected.data(), 296));
 
     // Body: the input in portions of 8192, 8192, 8192, 8191 per step, one cipher throughout.

@@ -134,8 +134,8 @@ const TSalvageCase SalvageCases[] = {
      "mixed.bin",
      "mixed.bin",
      TJobOutcome::CrcMismatch,
-     {"bytes 0\u201316543 of the file: decrypted, unchecked: the CRC-32 of the whole differs, and "
-      "a CRC-32 does not say where the damage lies"},
+     {"bytes 0\u201316543 of the file: decrypted, unchecked: the CRC-32 of the whole differs: "
+      "the body may be damaged or cut, and a CRC-32 does not say where"},
      {{0, 16544, 'o'}},
      "recovered 16544 bytes, unchecked",
      {"Unchecked (decrypted; nothing tells which bytes are right):"}},
@@ -143,8 +143,8 @@ const TSalvageCase SalvageCases[] = {
      "mixed.bin",
      "mixed.bin",
      TJobOutcome::CrcMismatch,
-     {"bytes 0\u201316543 of the file: decrypted, unchecked: the CRC-32 of the whole differs, and "
-      "a CRC-32 does not say where the damage lies",
+     {"bytes 0\u201316543 of the file: decrypted, unchecked: the CRC-32 of the whole differs: "
+      "the body may be damaged or cut, and a CRC-32 does not say where",
       "bytes 16544\u201316548 of the file: decrypted, unchecked: wrong if the body was cut inside "
       "this cipher block (CBC)"},
      {{0, 16544, 'o'}, {16544, 5, 'w'}},

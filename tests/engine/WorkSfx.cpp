@@ -164,6 +164,8 @@ TEST_F(SfxJobTest, LayoutExampleIsModuleThenThePlainContainerThenTheTrailer)
     auto expected = ReadBytes(plainContainer);
     ASSERT_EQ(container.size(), expected.size());
     std::copy(container.begin() + 284, container.begin() + 292, expected.begin() + 284);
+    // (and the check of the plain length, which covers them)
+    StorePlainLength(std::span<uint8_t, HeaderSize>(expected.data(), HeaderSize), 1000);
     EXPECT_EQ(test::ToHex(container), test::ToHex(expected));
     EXPECT_EQ(Restore(exe), plain);
 }
