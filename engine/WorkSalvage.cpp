@@ -257,8 +257,11 @@ TJobResult RefuseDamagedCompressed(TJobHost& host, const TJobOptions& options, T
     input.Close();
     std::vector<std::string> lines = map.Lines();
     // The map says where: the line above it only what happened.
+    // ("chunk 13 of 26: invalid deflate data" is said by the map's line of chunk 13.)
+    const size_t colon = reason.rfind(": ");
+    const std::string why = colon == std::string::npos ? reason : reason.substr(colon + 2);
     const bool mapSaysWhy = std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
-        return line.find(reason) != std::string::npos;
+        return line.find(why) != std::string::npos;
     });
     const std::string said = mapSaysWhy ? std::string(TextDamagedContainerShort) : damage;
     if (!map.AnythingRecoverable()) {

@@ -218,7 +218,14 @@ TEST_P(DecryptCompressedFixture, ReactsToItsFault)
         const std::string message = host.Messages.back().Text;
         // "The container is damaged." over its map, or with the reason where there is none.
         EXPECT_EQ(message.rfind("The container is damaged", 0), 0u) << message;
-        EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+        // The chunk and the fault, said once: on the map's line of that chunk where there is
+        // a map, else after the first line's colon.
+        const std::string reason = c.reason;
+        const size_t colon = reason.find(": ");
+        EXPECT_NE(message.find(reason.substr(0, colon)), std::string::npos) << message;
+        if (colon != std::string::npos) {
+            EXPECT_NE(message.find(reason.substr(colon + 2)), std::string::npos) << message;
+        }
         EXPECT_EQ(host.Messages.back().Kind, TMessageKind::Error);
         EXPECT_EQ(host.JobLines.back(), "Decryption FAILED >> " + container.string());
         // A table that cannot be right is refused before anything is created; the password is

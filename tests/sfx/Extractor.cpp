@@ -373,7 +373,7 @@ TEST_F(ExtractorTest, DamagedCompressedBodyEndsWithStatusSix)
     WriteBytes(exe(), bytes);
     const TProcessResult run = RunWithPassword();
     EXPECT_EQ(run.status, 6) << run.err;
-    EXPECT_NE(run.err.find("The container is damaged: "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("The container is damaged.\n  chunk 1 of 3"), std::string::npos) << run.err;
     EXPECT_EQ(RunDirNames(), (std::vector<std::string>{"report.exe"}));
 }
 
@@ -397,8 +397,11 @@ TEST_F(ExtractorTest, SalvageKeepsWhatADamagedBodyStillHolds)
     EXPECT_TRUE(
         std::all_of(salvaged.begin(), salvaged.begin() + 32767, [](uint8_t b) { return b == 0; }));
     EXPECT_TRUE(std::equal(salvaged.begin() + 32767, salvaged.end(), plain.begin() + 32767));
-    const std::string lastLine = "recovered 2 of 3 chunks, 53.1 % of the bytes\n";
-    EXPECT_EQ(run.err.substr(run.err.size() - lastLine.size()), lastLine) << run.err;
+    // What was kept is said once, with how much.
+    const std::string kept = "(recovered 2 of 3 chunks, 53.1 % of the bytes)";
+    EXPECT_NE(run.err.find(kept), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find(kept), run.err.rfind(kept)) << run.err;
+    EXPECT_EQ(run.err.rfind("report.exe: The container is damaged.\n", 0), 0u) << run.err;
     EXPECT_NE(run.err.find("chunk 1 of 3 (bytes 0\u201332766 of the file) does not inflate"),
               std::string::npos)
         << run.err;
