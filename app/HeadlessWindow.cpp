@@ -242,6 +242,12 @@ TAnswer THeadlessWindow::Confirm(const std::string& text)
     return answer;
 }
 
+TAnswer THeadlessWindow::AskYesNo(const std::string& text)
+{
+    const TAnswer answer = Confirm(text);
+    return answer == TAnswer::Yes ? TAnswer::Yes : TAnswer::No;
+}
+
 TTextExtent THeadlessWindow::DialogTextExtent(const std::string& text)
 {
     return {cellWidth_ * static_cast<int>(text.size()), cellHeight_};

@@ -64,6 +64,8 @@ public:
     void ProcessMessages() override;
     void ShowMessage(TMessageKind kind, const std::string& text) override;
     TAnswer Confirm(const std::string& text) override;
+    // Answered from the same queue as Confirm (Cancel reads as No), and recorded with it.
+    TAnswer AskYesNo(const std::string& text) override;
     TTextExtent DialogTextExtent(const std::string& text) override;
     std::optional<std::string> RunPasswordDialog(const TPasswordDialog& dialog) override;
     std::optional<std::string> OpenFileDialog(const std::string& filter) override;

@@ -7,6 +7,7 @@
 #include "app/MainWindow.h"
 #include "app/Variabile.h"
 #include "engine/JobHost.h"
+#include "engine/Work.h"
 
 #include <cstdint>
 #include <string>
@@ -42,6 +43,10 @@ void SetSalvageTexts(uint8_t language, engine::TJobTexts& texts);
 
 // The self-decrypting box's caption names the file of the system chosen: "(exe)" or "(run)".
 void ShowSfxTargetInCaption(TMainWindow& window, engine::TSfxTarget target);
+
+// The one question after a decryption refused as damaged: what happened, and whether to save
+// what can be recovered, named, with what a salvage writes and that the restored name is left.
+std::string SalvageQuestionText(uint8_t language, const engine::TJobResult& refused);
 
 // The texts that say what a decryption restored and how its name and password were read.
 void SetRestoredTexts(uint8_t language, engine::TJobTexts& texts);

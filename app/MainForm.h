@@ -182,8 +182,16 @@ private:
     // A failed check of the Start button: the message, then the focus.
     void Refuse(TText message, const char* focus);
     // salvage: a decryption refused as damaged keeps what can be recovered (TJobOptions::Salvage).
+    // A decryption's part in a salvage: none (an encryption), the first run, whose damage the
+    // window asks about itself, or the salvage after it.
+    enum class TSalvageStep
+    {
+        None,
+        Offer,
+        Salvage
+    };
     void RunJob(const TJobEntry& job, const std::string& input, const std::string& output,
-                bool salvage = false);
+                TSalvageStep salvage = TSalvageStep::None);
     void StartEncryption();
     void StartDecryption();
     // What the choosers do with a chosen path, and a drop with a dropped one.

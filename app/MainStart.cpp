@@ -1,3 +1,4 @@
+#include "app/Languages.h"
 #include "app/MainControls.h"
 #include "app/MainForm.h"
 #include "app/PasswordQuery.h"
@@ -28,7 +29,7 @@ void TMainForm::Refuse(TText message, const char* focus)
 }
 
 void TMainForm::RunJob(const TJobEntry& job, const std::string& input, const std::string& output,
-                       bool salvage)
+                       TSalvageStep salvage)
 {
     if (!job) {
         window_.ShowMessage(engine::TMessageKind::Information, TextCompressedNotAvailable);
@@ -39,7 +40,8 @@ void TMainForm::RunJob(const TJobEntry& job, const std::string& input, const std
     engine::TJobOptions options = variabile_.JobOptions();
     options.EncTestOutput = window_.Checked("chkEncTestOutput");
     options.DecTestOutput = window_.Checked("chkDecTestOutput");
-    options.Salvage = salvage;
+    options.OfferSalvage = salvage == TSalvageStep::Offer;
+    options.Salvage = options.SalvageOfRefused = salvage == TSalvageStep::Salvage;
     lastJobResult_ = job(jobHost_, options, input, output);
 }
 
@@ -101,14 +103,18 @@ void TMainForm::StartDecryption()
     // No confirmation: a wrong password is refused by the container's own checks.
     // A result that nothing could confirm is the job's to tell: it warns, and keeps it beside a
     // file it would have replaced.
-    RunJob(services_.Jobs.DecryptFile, variabile_.DecInputFile, variabile_.DecOutputPath);
+    RunJob(services_.Jobs.DecryptFile, variabile_.DecInputFile, variabile_.DecOutputPath,
+           TSalvageStep::Offer);
     // A container refused as damaged may still hold most of the file, and the password passed
-    // its check value: asked once, the same decryption keeps what can be recovered beside the
-    // output's name, every damaged chunk as zero bytes.
+    // its check value: one question, which says what happened and what a salvage writes, and the
+    // same decryption keeps what can be recovered beside the output's name, every damaged chunk
+    // as zero bytes, asking nothing about the restored name, which it never writes.
     if (lastJobResult_ && lastJobResult_->Outcome == engine::TJobOutcome::Damaged &&
         lastJobResult_->Salvageable &&
-        window_.Confirm(jobHost_.Texts().SalvageQuestion) == engine::TAnswer::Yes)
-        RunJob(services_.Jobs.DecryptFile, variabile_.DecInputFile, variabile_.DecOutputPath, true);
+        window_.AskYesNo(SalvageQuestionText(variabile_.CurrentLanguage, *lastJobResult_)) ==
+            engine::TAnswer::Yes)
+        RunJob(services_.Jobs.DecryptFile, variabile_.DecInputFile, variabile_.DecOutputPath,
+               TSalvageStep::Salvage);
 }
 
 } // namespace mv::app

@@ -105,6 +105,9 @@ public:
     virtual void ShowMessage(TMessageKind kind, const std::string& text) = 0;
     // A Yes/No/Cancel confirmation box titled "Morvane".
     virtual TAnswer Confirm(const std::string& text) = 0;
+    // A question box titled "Morvane" with Yes and No (Yes the default; closing it is No), for a
+    // question where Cancel would mean nothing else than No.
+    virtual TAnswer AskYesNo(const std::string& text) = 0;
     // The extent of text in the font the password dialog will use.
     virtual TTextExtent DialogTextExtent(const std::string& text) = 0;
     // Builds the password dialog from dialog, runs it modally; the field's text on OK, nothing

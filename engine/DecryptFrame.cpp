@@ -227,6 +227,14 @@ TJobResult RunDecryptFrame(TJobHost& host, const TJobOptions& options, TJobInput
         host.ShowMessage(TMessageKind::Plain, texts.SameInputOutput, TFocus::DecOutput);
         return JobResult(TJobOutcome::SameFile, output);
     }
+    // A wrong password is told before any question and before anything is created: the check
+    // value needs no output, and nothing may be risked for a password that opens nothing.
+    if (passwordRefused) {
+        input.Close();
+        host.RefusedDisplay(LineDecryptFailed + inputText);
+        host.ShowMessage(TMessageKind::Information, texts.InvalidPassword);
+        return JobResult(TJobOutcome::InvalidPassword, output);
+    }
     // A cut body is told before anything is created, and before any question: only a salvage,
     // asked for, writes the bytes that are right, beside the name, replacing nothing.
     const bool cutSalvage = body.Cut && options.Salvage &&
@@ -242,10 +250,11 @@ TJobResult RunDecryptFrame(TJobHost& host, const TJobOptions& options, TJobInput
         std::string message = body.CutText;
         for (const std::string& line : lines)
             message += "\n  " + line;
-        host.ShowMessage(TMessageKind::Error, message);
         TJobResult result = JobResult(TJobOutcome::Damaged, output, body.CutText);
         result.DamageMap = lines;
         result.Salvageable = body.Cut->Ranges.front().State != TSalvageRange::Missing;
+        if (!(result.Salvageable && options.OfferSalvage))
+            host.ShowMessage(TMessageKind::Error, message);
         return result;
     }
     // The wipe of a container follows a tested output, always.
@@ -267,7 +276,8 @@ TJobResult RunDecryptFrame(TJobHost& host, const TJobOptions& options, TJobInput
                                  ? std::min(candidates.size(), MaxPasses)
                                  : 1;
     std::optional<platform::TFileIdentity> confirmed;
-    if (confirmable && !cutSalvage && !ConfirmOverwrite(host, target, confirmed))
+    if (confirmable && !cutSalvage && !options.SalvageOfRefused &&
+        !ConfirmOverwrite(host, target, confirmed))
         return JobResult(TJobOutcome::OverwriteDeclined, output);
     auto outputFile = std::make_unique<TJobOutput>();
     outputFile->HoldsPlainBytes(body.PlainSize);
@@ -383,12 +393,6 @@ TJobResult RunDecryptFrame(TJobHost& host, const TJobOptions& options, TJobInput
                     TMessageKind::Error);
     input.Close();
 
-    if (passwordRefused) {
-        host.RefusedDisplay(LineDecryptFailed + inputText);
-        outputFile->Discard(); // still empty
-        host.ShowMessage(TMessageKind::Information, texts.InvalidPassword);
-        return JobResult(TJobOutcome::InvalidPassword, output);
-    }
     if (end == TLoopEnd::Stopped) {
         outputFile->Discard(&host, options.SecureWipe);
         host.ClearPassword();

@@ -28,6 +28,14 @@ struct TJobOptions
     // as NAME.salvaged with its report NAME.salvaged.txt; the job still ends as damaged, and
     // nothing is wiped.
     bool Salvage = false;
+    // The host asks itself, after the job, whether to salvage a container refused as damaged: a
+    // refusal that a salvage could follow shows no message box (its job line and map go to the
+    // list as ever, and the result says what happened).
+    bool OfferSalvage = false;
+    // The salvage of a container this host was just told is damaged (Salvage is set too): no
+    // question about the restored name, which a salvage never writes, and the job line and map
+    // are not listed a second time.
+    bool SalvageOfRefused = false;
     // Test the output before it is claimed: the finished container is read back from the disk
     // and decrypted with the same key, its plain bytes compared with the input's digest
     // (EncTestOutput); the restored file is read back and compared with what was written

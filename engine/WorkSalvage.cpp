@@ -67,12 +67,20 @@ TJobResult ClaimSalvage(TJobHost& host, TJobOutput& salvage, const std::filesyst
     std::string reportError;
     const std::filesystem::path report =
         WriteReport(kept, map.Report(inputText, kept.string()), reportError);
-    host.RefusedDisplay(LineDecryptFailed + inputText);
-    for (const std::string& line : map.Lines())
-        host.JobNote(line);
-    host.JobNote(texts.LineSalvaged + kept.string() + " (" + map.Recovered() + ")");
-    std::string message = damage + "\n\n" + texts.SalvagedAs + kept.string() + " (" +
-                          map.Recovered() + ").\n" +
+    const std::string salvagedLine =
+        texts.LineSalvaged + kept.string() + " (" + map.Recovered() + ")";
+    if (options.SalvageOfRefused) {
+        // After a refusal the window listed already with its map: the salvage's own line only.
+        host.RefusedDisplay(salvagedLine);
+    } else {
+        host.RefusedDisplay(LineDecryptFailed + inputText);
+        for (const std::string& line : map.Lines())
+            host.JobNote(line);
+        host.JobNote(salvagedLine);
+    }
+    // The damage was said in the question that led here, where the host asked it.
+    std::string message = (options.SalvageOfRefused ? std::string() : damage + "\n\n") +
+                          texts.SalvagedAs + kept.string() + " (" + map.Recovered() + ").\n" +
                           (report.empty() ? reportError : texts.SalvageReportAt + report.string());
     if (options.DecWipeInput)
         message += "\n\n" + texts.NotConfirmedNotWiped + inputText;
@@ -175,13 +183,17 @@ TJobResult RefuseDamagedCompressed(TJobHost& host, const TJobOptions& options, T
 {
     const std::string inputText = input.Path().string();
     const std::string damage = TextDamagedContainer + reason;
-    auto refuse = [&](const std::string& message, std::vector<std::string> lines = {}) {
+    std::filesystem::path output; // the restored name, once the password has read it
+    auto refuse = [&](const std::string& message, std::vector<std::string> lines = {},
+                      bool salvageable = false) {
         input.Close();
         host.RefusedDisplay(LineDecryptFailed + inputText);
         for (const std::string& line : lines)
             host.JobNote(line);
-        host.ShowMessage(TMessageKind::Error, message);
-        TJobResult result = JobResult(TJobOutcome::Damaged, {}, reason);
+        // A host that offers the salvage itself says what happened in its question.
+        if (!(salvageable && options.OfferSalvage))
+            host.ShowMessage(TMessageKind::Error, message);
+        TJobResult result = JobResult(TJobOutcome::Damaged, output, reason);
         result.DamageMap = std::move(lines);
         return result;
     };
@@ -214,8 +226,7 @@ TJobResult RefuseDamagedCompressed(TJobHost& host, const TJobOptions& options, T
 
     const TNameReading name = ReadStoredName(header.FileName, header.NameTail, matched,
                                              options.OldCodePage, options.PasswordReading);
-    const std::filesystem::path output =
-        destination.OutputFor(RestoredFileName(name.Text).value_or(storedName));
+    output = destination.OutputFor(RestoredFileName(name.Text).value_or(storedName));
     const TOutputTarget target = InspectOutput(output, !destination.Named.empty());
     const bool salvaging = options.Salvage && (target.Kind == TOutputKind::Absent ||
                                                target.Kind == TOutputKind::Existing);
@@ -276,7 +287,7 @@ TJobResult RefuseDamagedCompressed(TJobHost& host, const TJobOptions& options, T
         if (options.Salvage)
             message += "\nNothing was salvaged: a salvage is kept beside the output's name, and " +
                        output.string() + " is " + target.What + ".";
-        TJobResult result = refuse(message, lines);
+        TJobResult result = refuse(message, lines, !options.Salvage);
         result.Salvageable = true;
         return result;
     }

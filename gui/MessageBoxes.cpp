@@ -54,6 +54,17 @@ engine::TAnswer ShowConfirmBox(QWidget* parent, const QString& text)
     }
 }
 
+engine::TAnswer ShowYesNoBox(QWidget* parent, const QString& text)
+{
+    QMessageBox box(QMessageBox::Question, QString::fromLatin1(app::ApplicationTitle), text,
+                    QMessageBox::Yes | QMessageBox::No, parent);
+    box.setObjectName(QStringLiteral("QuestionBox"));
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes ? engine::TAnswer::Yes : engine::TAnswer::No;
+}
+
 app::TTextExtent TextExtent(const QFont& font, const QString& text)
 {
     const QFontMetrics metrics(font);

@@ -18,6 +18,8 @@ void ShowMessageBox(QWidget* parent, engine::TMessageKind kind, const QString& t
                     const QString& text);
 // Escape and the window's close answer Cancel.
 engine::TAnswer ShowConfirmBox(QWidget* parent, const QString& text);
+// A Yes/No question box ("QuestionBox"): Yes by default, Escape and closing answer No.
+engine::TAnswer ShowYesNoBox(QWidget* parent, const QString& text);
 
 // Width and height of text written in font.
 app::TTextExtent TextExtent(const QFont& font, const QString& text);

@@ -565,6 +565,11 @@ app::TAnswer TQtWindow::Confirm(const std::string& text)
     return ShowConfirmBox(this, ToQt(text));
 }
 
+app::TAnswer TQtWindow::AskYesNo(const std::string& text)
+{
+    return ShowYesNoBox(this, ToQt(text));
+}
+
 app::TTextExtent TQtWindow::DialogTextExtent(const std::string& text)
 {
     return TextExtent(font(), ToQt(text));

@@ -63,6 +63,7 @@ public:
     void ProcessMessages() override;
     void ShowMessage(app::TMessageKind kind, const std::string& text) override;
     app::TAnswer Confirm(const std::string& text) override;
+    app::TAnswer AskYesNo(const std::string& text) override;
     app::TTextExtent DialogTextExtent(const std::string& text) override;
     std::optional<std::string> RunPasswordDialog(const app::TPasswordDialog& dialog) override;
     std::optional<std::string> OpenFileDialog(const std::string& filter) override;

@@ -266,11 +266,18 @@ TEST_F(RoundTrip, WrongPasswordIsRefusedWithTheLanguagesMessage)
 // A container refused as damaged, with a password its check value confirmed: the Status page
 // maps the damage, and the window asks, in the language, whether to save what can be recovered.
 // No leaves nothing; Yes keeps the salvage and its report beside the name.
+// A damaged container in the window: one question, which says what happened and what a salvage
+// writes (no error box before it, no question about the restored name after it); No leaves
+// nothing, Yes keeps what can be recovered, and the job list holds the refusal once with its map
+// and the salvage's own line.
 TEST_F(RoundTrip, DamagedContainerAsksToSaveWhatCanBeRecovered)
 {
-    const std::string questions[] = {"Save what can be recovered?",
-                                     "Salvati ce se poate recupera?"};
-    const std::string salvagedLines[] = {"    Salvaged >> ", "    Salvat >> "};
+    const std::string questions[] = {
+        "The container is damaged. 2 chunks are intact.\n\nSave what can be recovered as "
+        "text.txt.salvaged? Damaged parts are filled with zero bytes; text.txt is not touched.",
+        "Containerul este deteriorat.\n\nSalvati ce se poate recupera ca text.txt.salvaged? "
+        "Partile deteriorate sunt umplute cu octeti zero; text.txt nu este atins."};
+    const std::string salvagedLines[] = {"Salvaged >> ", "Salvat >> "};
     const std::string map = "    chunk 2 of 3 (bytes 32767\u201365533 of the file) does not "
                             "inflate: inflates to more bytes than the chunk holds";
     std::filesystem::copy_file(DataPath("fixtures/salvage_chunk_flipped_bit.mvx"),
@@ -280,10 +287,13 @@ TEST_F(RoundTrip, DamagedContainerAsksToSaveWhatCanBeRecovered)
         std::filesystem::create_directory(out);
         window.UserClick("btnOptions");
         window.UserSelect("edtLanguage", language);
+        window.ClearMessages();
+        const size_t before = window.Confirmations().size();
         window.QueueConfirm(engine::TAnswer::No);
         Decrypt(files / "damaged.mvx", out, "golden password");
-        ASSERT_FALSE(window.Confirmations().empty());
+        ASSERT_EQ(window.Confirmations().size(), before + 1);
         EXPECT_EQ(window.Confirmations().back(), questions[language]);
+        EXPECT_TRUE(window.Messages().empty()) << "a box before the question";
         EXPECT_TRUE(std::filesystem::is_empty(out));
         auto items = window.Items("lstJob");
         ASSERT_GE(items.size(), 3u);
@@ -291,19 +301,87 @@ TEST_F(RoundTrip, DamagedContainerAsksToSaveWhatCanBeRecovered)
         EXPECT_EQ(items.end()[-2], map);
         EXPECT_EQ(items.back(), "    2 chunks are intact");
 
-        const size_t asked = window.Confirmations().size();
+        // A file at the restored name: the damage is found only as the body is read, so the
+        // decryption first asks whether it may replace that file; the salvage after it neither
+        // asks about it again nor touches it.
+        WriteBytes(out / "text.txt", {'k', 'e', 'e', 'p'});
+        const size_t listed = items.size();
+        window.QueueConfirm(engine::TAnswer::Yes);
         window.QueueConfirm(engine::TAnswer::Yes);
         Decrypt(files / "damaged.mvx", out, "golden password");
-        EXPECT_EQ(window.Confirmations().size(), asked + 1) << "asked once";
+        ASSERT_EQ(window.Confirmations().size(), before + 3);
+        EXPECT_EQ(window.Confirmations().end()[-2].rfind("Output file already exists", 0) == 0 ||
+                      window.Confirmations().end()[-2].rfind("Fisierul de iesire exista", 0) == 0,
+                  true)
+            << window.Confirmations().end()[-2];
+        EXPECT_EQ(window.Confirmations().back(), questions[language]);
         const std::filesystem::path salvaged = out / "text.txt.salvaged";
         EXPECT_EQ(ReadBytes(salvaged).size(), 70000u);
         EXPECT_TRUE(std::filesystem::exists(out / "text.txt.salvaged.txt"));
-        EXPECT_FALSE(std::filesystem::exists(out / "text.txt"));
+        EXPECT_EQ(ReadBytes(out / "text.txt"), (std::vector<uint8_t>{'k', 'e', 'e', 'p'}));
         items = window.Items("lstJob");
+        // The refusal listed once (by the run that found it), then the salvage's line.
+        ASSERT_EQ(items.size(), listed + 4);
+        EXPECT_EQ(items.end()[-4].rfind("Decryption FAILED >> ", 0), 0u);
+        EXPECT_EQ(items.end()[-3], map);
+        EXPECT_EQ(items.end()[-2], "    2 chunks are intact");
         EXPECT_EQ(items.back(), salvagedLines[language] + salvaged.string() +
                                     " (recovered 2 of 3 chunks, 53.1 % of the bytes)");
+        // One box: what was kept, where.
+        ASSERT_EQ(window.Messages().size(), 1u);
+        EXPECT_EQ(window.Messages()[0].Kind, engine::TMessageKind::Warning);
+        EXPECT_EQ(window.Messages()[0].Text.find("damaged"), std::string::npos)
+            << window.Messages()[0].Text;
         EXPECT_EQ(window.PageIndex(), app::PageStatus);
         EXPECT_TRUE(std::filesystem::exists(files / "damaged.mvx"));
+    }
+}
+
+// The questions that cost nothing come first: a wrong password is told before anything is asked
+// about the file at the restored name, which only a right one may replace.
+TEST_F(RoundTrip, ThePasswordIsCheckedBeforeTheOverwriteQuestion)
+{
+    WriteBytes(files / "notes.txt", {'o', 'r', 'i', 'g'});
+    window.SetChecked("chkIncludePass", true);
+    window.SetChecked("chkIncludeCRC", true);
+    std::filesystem::create_directory(files / "in");
+    WriteBytes(files / "in" / "notes.txt", {'n', 'e', 'w'});
+    Encrypt(files / "in" / "notes.txt", "right password");
+    const std::filesystem::path container = files / "in" / "notes.mvx";
+    ASSERT_TRUE(std::filesystem::exists(container));
+    const struct
+    {
+        bool Taken;
+        const char* Password;
+        size_t Questions;
+        const char* Box; // the one box, if any
+        std::vector<uint8_t> After;
+    } cases[] = {
+        {true, "wrong password", 0, "Invalid password !", {'o', 'r', 'i', 'g'}},
+        {true, "right password", 1, nullptr, {'n', 'e', 'w'}},
+        {false, "wrong password", 0, "Invalid password !", {}},
+        {false, "right password", 0, nullptr, {'n', 'e', 'w'}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Taken ? "taken, " : "free, ") + c.Password);
+        std::filesystem::remove(files / "notes.txt");
+        if (c.Taken)
+            WriteBytes(files / "notes.txt", {'o', 'r', 'i', 'g'});
+        window.ClearMessages();
+        const size_t asked = window.Confirmations().size();
+        window.QueueConfirm(engine::TAnswer::Yes);
+        Decrypt(container, files.Path(), c.Password);
+        EXPECT_EQ(window.Confirmations().size() - asked, c.Questions) << window.Confirmations().back();
+        if (c.Box) {
+            ASSERT_EQ(window.Messages().size(), 1u);
+            EXPECT_EQ(window.Messages()[0].Text, c.Box);
+        } else {
+            EXPECT_TRUE(window.Messages().empty());
+        }
+        if (c.After.empty())
+            EXPECT_FALSE(std::filesystem::exists(files / "notes.txt"));
+        else
+            EXPECT_EQ(ReadBytes(files / "notes.txt"), c.After);
     }
 }
 
