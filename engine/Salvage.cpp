@@ -384,6 +384,22 @@ std::optional<size_t> TCompressedSalvage::SearchEnd(size_t expected)
     return std::nullopt;
 }
 
+namespace {
+
+// Whether a zlib stream of compressedBytes can inflate to plainBytes at all: its header and
+// Adler-32 take 6 bytes, and deflate makes at most 1032 bytes of one (runs of one byte, in matches
+// of 258 coded in two bits each, roughly).
+bool ChunkCanHold(size_t compressedBytes, size_t plainBytes)
+{
+    constexpr size_t MostPerByte = 1032;
+    constexpr size_t ZlibFrame = 6;
+    if (plainBytes == 0)
+        return compressedBytes >= ZlibFrame + 1;
+    return compressedBytes > ZlibFrame && (compressedBytes - ZlibFrame) * MostPerByte >= plainBytes;
+}
+
+} // namespace
+
 std::optional<size_t> TCompressedSalvage::LocateChunk(size_t expected, std::optional<size_t> entry,
                                                       TInflateResult& firstResult)
 {
@@ -468,7 +484,7 @@ TLoopStep TCompressedSalvage::Step()
         pos += static_cast<int64_t>(*length);
         map.Add(range);
     } else if ((tableChecked || tableExcess == 0) && entry && *entry > 0 &&
-               *entry <= window.size()) {
+               *entry <= window.size() && ChunkCanHold(*entry, expected)) {
         // The table says where the chunk ends: its cipher bytes still move the chaining on, and
         // zero bytes keep every later byte at its offset.
         std::copy_n(window.begin(), *entry, decrypted.data());
@@ -481,6 +497,15 @@ TLoopStep TCompressedSalvage::Step()
         range.State = TSalvageRange::Zeroed;
         range.Fault = InflateResultText(result);
         map.Add(range);
+    } else if (entry && *entry > 0 && *entry <= window.size() &&
+               !ChunkCanHold(*entry, expected)) {
+        // Zero bytes stand for a chunk only where its bytes could have held it: a table of
+        // tiny entries would otherwise have a few kilobytes salvaged as gigabytes of zeros.
+        Finish(chunk, "the chunk table gives chunk " + std::to_string(chunk + 1) + " " +
+                          std::to_string(*entry) + " bytes, too few to hold its " +
+                          std::to_string(expected) +
+                          "; the table cannot be right from there on");
+        return TLoopStep{pos - before, true, {}};
     } else {
         const bool cut = pos + static_cast<int64_t>(window.size()) >= bodyEnd;
         Finish(chunk, cut ? "the container is cut inside chunk " + std::to_string(chunk + 1)

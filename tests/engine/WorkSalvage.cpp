@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 
 namespace mv::engine {
 namespace {
@@ -283,6 +284,38 @@ TEST_F(SalvageTest, EveryChunkBadWritesNothingAndSaysSo)
     EXPECT_EQ(result.DamageMap.end()[-2], "no chunk is intact");
     EXPECT_EQ(result.DamageMap.back(), "nothing can be recovered, and nothing was written");
     EXPECT_EQ(host.Messages.back().Kind, TMessageKind::Error);
+}
+
+// A table of tiny entries that adds up with the body: zero bytes stand for a chunk only where
+// its bytes could have held it, so a few kilobytes never salvage as hundreds of megabytes.
+TEST_F(SalvageTest, ATableOfTinyEntriesWritesNoMountainOfZeros)
+{
+    const auto real = ReadBytes(test::DataPath("fixtures/salvage_chunk_flipped_bit.mvx"));
+    constexpr int32_t Entries = 4000;
+    std::vector<uint8_t> bytes(real.begin(), real.begin() + HeaderSize);
+    const std::array<uint8_t, 4> tableSize = {static_cast<uint8_t>(2 * Entries),
+                                              static_cast<uint8_t>((2 * Entries) >> 8), 0, 0};
+    std::copy(tableSize.begin(), tableSize.end(), bytes.begin() + OffsetChunkTableSize);
+    std::fill(bytes.begin() + OffsetLastChunkSize, bytes.begin() + OffsetLastChunkSize + 4, 0);
+    bytes.insert(bytes.end(), real.begin() + HeaderSize, real.begin() + HeaderSize + Entries);
+    for (int32_t i = 0; i < Entries; ++i)
+        bytes.insert(bytes.end(), {0, 1});
+    const fs::path container = inDir() / "tiny.mvx";
+    WriteBytes(container, bytes);
+    options.Salvage = true;
+    const TJobResult result = Decrypt(container);
+    EXPECT_EQ(result.Outcome, TJobOutcome::Damaged);
+    uintmax_t written = 0;
+    for (const std::string& name : OutNames())
+        written += fs::file_size(outDir() / name);
+    EXPECT_LT(written, 1024u * 1024u) << "zeros for chunks the table cannot be right about";
+    const std::string map = [&] {
+        std::string all;
+        for (const std::string& line : result.DamageMap)
+            all += line + "\n";
+        return all;
+    }();
+    EXPECT_NE(map.find("1 bytes, too few to hold its 32767"), std::string::npos) << map;
 }
 
 // Only a password that the check value confirms reads a single chunk: whether the damage shows
