@@ -4,6 +4,7 @@
 
 #include "engine/JobHost.h"
 #include "engine/Work.h"
+#include "engine/WorkSalvage.h"
 #include "platform/FileSystem.h"
 
 #include <cctype>
@@ -420,28 +421,15 @@ std::string MessageTitle(TMessageKind kind, uint8_t language)
 
 std::string SalvageQuestionText(uint8_t language, const engine::TJobResult& refused)
 {
-    const bool romanian = language == 1;
+    if (language != 1)
+        return engine::SalvageQuestionText(refused);
     const std::string name = refused.OutputPath.filename().string();
-    const std::string salvaged = platform::NameWithSuffix(name, ".salvaged");
-    // What happened, in one sentence: the cut, or the damage with what is intact.
-    std::string happened;
-    if (refused.Detail.rfind("The container is cut", 0) == 0)
-        happened =
-            romanian ? "Containerul este trunchiat: " + refused.Detail.substr(22) : refused.Detail;
-    else {
-        happened = romanian ? "Containerul este deteriorat." : "The container is damaged.";
-        if (!refused.DamageMap.empty() && !romanian) {
-            std::string last = refused.DamageMap.back();
-            if (!last.empty())
-                last[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(last[0])));
-            happened += " " + last + ".";
-        }
-    }
-    if (romanian)
-        return happened + "\n\nSalvati ce se poate recupera ca " + salvaged +
-               "? Partile deteriorate sunt umplute cu octeti zero; " + name + " nu este atins.";
-    return happened + "\n\nSave what can be recovered as " + salvaged +
-           "? Damaged parts are filled with zero bytes; " + name + " is not touched.";
+    const std::string happened = refused.Detail.rfind("The container is cut", 0) == 0
+                                     ? "Containerul este trunchiat: " + refused.Detail.substr(22)
+                                     : std::string("Containerul este deteriorat.");
+    return happened + "\n\nSalvati ce se poate recupera ca " +
+           platform::NameWithSuffix(name, ".salvaged") +
+           "? Partile deteriorate sunt umplute cu octeti zero; " + name + " nu este atins.";
 }
 
 void ShowSfxTargetInCaption(TMainWindow& window, engine::TSfxTarget target)

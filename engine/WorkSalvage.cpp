@@ -7,8 +7,10 @@
 #include "engine/StoredName.h"
 #include "engine/TextCodec.h"
 #include "engine/Work.h"
+#include "platform/FileSystem.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace mv::engine {
 
@@ -124,6 +126,25 @@ TDamageMap PlainDamageMap(int64_t bodyBytes, int cipherId, int modeIndex)
     }
     map.Ranges.push_back(range);
     return map;
+}
+
+std::string SalvageQuestionText(const TJobResult& refused)
+{
+    const std::string name = refused.OutputPath.filename().string();
+    std::string happened;
+    if (refused.Detail.rfind("The container is cut", 0) == 0)
+        happened = refused.Detail;
+    else {
+        happened = TextDamagedContainerShort;
+        if (!refused.DamageMap.empty() && !refused.DamageMap.back().empty()) {
+            std::string last = refused.DamageMap.back();
+            last[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(last[0])));
+            happened += " " + last + ".";
+        }
+    }
+    return happened + "\n\nSave what can be recovered as " +
+           platform::NameWithSuffix(name, SalvageSuffix) +
+           "? Damaged parts are filled with zero bytes; " + name + " is not touched.";
 }
 
 TDamageMap CutDamageMap(int64_t bodyBytes, int64_t plainLength, int cipherId, int modeIndex)

@@ -34,6 +34,10 @@ TDamageMap PlainDamageMap(int64_t bodyBytes, int cipherId, int modeIndex);
 TDamageMap CutDamageMap(int64_t bodyBytes, int64_t plainLength, int cipherId, int modeIndex);
 // The message of a cut body: "The container is cut: 399,704 of its 832,400 bytes are there."
 std::string CutText(int64_t bodyBytes, int64_t plainLength);
+// The question a host asks after a decryption refused as damaged that a salvage could follow:
+// what happened, and whether to save what can be recovered (named), with what a salvage writes.
+std::string SalvageQuestionText(const TJobResult& refused);
+
 // A salvage of a cut plain body: restored holds the right bytes; damage says what happened.
 TJobResult KeepCutSalvage(TJobHost& host, const TJobOptions& options, TJobOutput& restored,
                           const std::filesystem::path& output, const std::filesystem::path& input,

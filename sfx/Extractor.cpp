@@ -9,6 +9,7 @@
 #include "engine/SfxTrailer.h"
 #include "engine/StoredName.h"
 #include "engine/Work.h"
+#include "engine/WorkSalvage.h"
 #include "platform/Console.h"
 #include "platform/Exception.h"
 #include "platform/FileSystem.h"
@@ -268,8 +269,18 @@ int RunJob(int argc, const char* const* argv, bool ownConsole, fs::path& restore
     // A name the container does not read itself is read as this system's Windows program would.
     options.OldCodePage =
         platform::SystemCodePage() == 1250 ? engine::TCodePage::Cp1250 : engine::TCodePage::Cp1252;
-    const engine::TJobResult result = engine::DecryptFile(
+    engine::TJobResult result = engine::DecryptFile(
         host, options, self, platform::PathOfUtf8(arguments.directory), location.Range);
+    // Damaged, and a salvage would keep something: the recipient is asked once, where someone
+    // can answer (a terminal, a console of its own, a dialog), and the same job keeps it beside.
+    if (result.Outcome == TJobOutcome::Damaged && result.Salvageable && !arguments.salvage &&
+        !arguments.force && !platform::TerminationSignal() &&
+        (desktop.Tool != TDesktopTool::None || cli::TerminalAvailable()) &&
+        host.Confirm(engine::SalvageQuestionText(result)) == engine::TAnswer::Yes) {
+        options.Salvage = options.SalvageOfRefused = true;
+        result = engine::DecryptFile(host, options, self, platform::PathOfUtf8(arguments.directory),
+                                     location.Range);
+    }
     // Ended by a signal (the terminal closed, Ctrl-C, kill): the job removed what it wrote; the
     // caller learns how the program ended as if no handler had been there.
     if (const int caught = platform::TerminationSignal())

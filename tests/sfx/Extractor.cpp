@@ -373,13 +373,40 @@ TEST_F(ExtractorTest, DamagedCompressedBodyEndsWithStatusSix)
     WriteBytes(exe(), bytes);
     const TProcessResult run = RunWithPassword();
     EXPECT_EQ(run.status, 6) << run.err;
-    EXPECT_NE(run.err.find("The container is damaged.\n  chunk 1 of 3"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("The container is damaged.\n  chunk 1 of 3"), std::string::npos)
+        << run.err;
     EXPECT_EQ(RunDirNames(), (std::vector<std::string>{"report.exe"}));
 }
 
 // The same damage with --salvage: every chunk but the damaged one, at its place, beside the
 // stored name; the table is found at the end of the container, before the trailer, not of the
 // file. The status stays 6 and the last line says how much came back.
+// On a terminal the module offers the salvage itself, once, naming what it writes: the
+// recipient needs no option to save what a damaged file still holds.
+TEST_F(ExtractorTest, ADamagedBodyIsOfferedForSalvageOnTheTerminal)
+{
+    Build({0, 0, true, true, true, 70000});
+    auto bytes = ReadBytes(exe());
+    bytes[fs::file_size(ModulePath) + engine::HeaderSize + 100] ^= 0x40;
+    WriteBytes(exe(), bytes);
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "yes" : "no");
+        test::TPtyProcess session({exe().string()}, runDir());
+        ASSERT_TRUE(session.Expect("Password : ")) << session.Seen();
+        session.Type(Password + "\n");
+        ASSERT_TRUE(session.Expect("Save what can be recovered as report.txt.salvaged? Damaged "
+                                   "parts are filled with zero bytes; report.txt is not touched."))
+            << session.Seen();
+        session.Type(yes ? "y\n" : "n\n");
+        EXPECT_EQ(session.Finish(), 6) << session.Seen();
+        EXPECT_EQ(RunDirNames(),
+                  yes ? (std::vector<std::string>{"report.exe", "report.txt.salvaged",
+                                                  "report.txt.salvaged.txt"})
+                      : std::vector<std::string>{"report.exe"})
+            << session.Seen();
+    }
+}
+
 TEST_F(ExtractorTest, SalvageKeepsWhatADamagedBodyStillHolds)
 {
     Build({0, 0, true, true, true, 70000});
