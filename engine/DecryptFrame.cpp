@@ -54,6 +54,22 @@ std::string ReadingName(const TPasswordCandidate& candidate)
     return pages.empty() ? std::string("typed (UTF-8)") : "code page " + pages;
 }
 
+// Wipes and removes the hidden outputs of killed jobs in directory, saying so.
+void RemoveLeftovers(TJobHost& host, const TJobOptions& options,
+                     const std::filesystem::path& directory)
+{
+    for (const std::filesystem::path& leftover :
+         platform::DeadHiddenOutputs(directory.empty() ? std::filesystem::path(".") : directory)) {
+        std::string error;
+        if (WipeFile(host, leftover, options.SecureWipe, &error))
+            host.PassNote("Wiped and removed " + leftover.filename().string() +
+                          ", left by a decryption into this folder that was killed");
+        else
+            host.PassNote("A decryption into this folder that was killed left " +
+                          leftover.filename().string() + ", which could not be removed: " + error);
+    }
+}
+
 // text with each {key} replaced by its value.
 std::string Filled(std::string text,
                    std::initializer_list<std::pair<const char*, std::string>> values)
@@ -279,6 +295,10 @@ TJobResult RunDecryptFrame(TJobHost& host, const TJobOptions& options, TJobInput
     if (confirmable && !cutSalvage && !options.SalvageOfRefused &&
         !ConfirmOverwrite(host, target, confirmed))
         return JobResult(TJobOutcome::OverwriteDeclined, output);
+    // What an earlier decryption into this folder left when it was killed (a stick pulled, the
+    // power gone) on a file system without unnamed files: wiped and removed, and said.
+    if (destination.Named.empty() && target.Kind != TOutputKind::PassThrough)
+        RemoveLeftovers(host, options, output.parent_path());
     auto outputFile = std::make_unique<TJobOutput>();
     outputFile->HoldsPlainBytes(body.PlainSize);
     std::string error;
@@ -286,6 +306,14 @@ TJobResult RunDecryptFrame(TJobHost& host, const TJobOptions& options, TJobInput
         host.ShowMessage(TMessageKind::Error, std::string(TextUnableToCreateOutput) + "\n" + error);
         return JobResult(TJobOutcome::OutputUncreatable, output, error);
     }
+    if (!outputFile->PlainOnMediumReason().empty())
+        host.PassNote("The restored bytes are written into " + output.parent_path().string() +
+                      " under a hidden name while the job runs: that file system keeps no "
+                      "unnamed files, and " +
+                      outputFile->PlainOnMediumReason() +
+                      ". A kill or a pulled stick would leave them there until the next "
+                      "decryption into that folder removes them; to avoid it, decrypt into a "
+                      "folder on a disk with room, or set TMPDIR to one.");
     if (testWanted)
         outputFile->TakeDigest();
 

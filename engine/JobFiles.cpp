@@ -307,14 +307,18 @@ bool TJobOutput::Create(const TOutputTarget& target,
     // read the stick, and stays after a kill: plain bytes go to an unnamed file elsewhere while
     // they are written, and come here only once complete.
     if (plainSizeHint >= 0) {
-        if (const auto staging = platform::StagingDirectory(plainSizeHint)) {
-            std::string ignored;
-            file = platform::CreateUnnamed(*staging, finalPath, unsupported, ignored);
+        std::string why;
+        if (const auto staging = platform::StagingDirectory(plainSizeHint, &why)) {
+            std::string refused;
+            file = platform::CreateUnnamed(*staging, finalPath, unsupported, refused);
             if (file) {
                 staged = true;
                 return true;
             }
+            why = "the temporary folder " + staging->string() + " takes no unnamed file" +
+                  (refused.empty() ? std::string() : " (" + refused + ")");
         }
+        plainOnMediumReason = why;
     }
     file = CreateHidden(error);
     return file != nullptr;

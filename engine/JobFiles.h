@@ -217,6 +217,10 @@ public:
     void HoldsPlainBytes(int64_t expectedSize) { plainSizeHint = expectedSize; }
     // The output is being written in the temporary directory (see HoldsPlainBytes).
     bool IsStaged() const { return staged; }
+    // Plain bytes go onto the output's medium under a hidden name for the whole job: its file
+    // system has no unnamed files and the temporary directory could not take them. Why it could
+    // not; empty otherwise.
+    const std::string& PlainOnMediumReason() const { return plainOnMediumReason; }
 
     int64_t Read(void* buffer, int64_t count) override;
     int64_t Write(const void* buffer, int64_t count) override;
@@ -289,6 +293,7 @@ private:
     int64_t bytesWritten = 0;
     // Of the runs handed to WriteRun; WrittenCrc32 adds the bytes still gathered.
     uint32_t crc32 = 0;
+    std::string plainOnMediumReason;
     std::unique_ptr<cipher::TMV_sha1> digest;
     bool passThrough = false;
     bool unnamed = false; // a file no name leads to, until NameHidden gives it temporaryPath

@@ -497,14 +497,12 @@ TLoopStep TCompressedSalvage::Step()
         range.State = TSalvageRange::Zeroed;
         range.Fault = InflateResultText(result);
         map.Add(range);
-    } else if (entry && *entry > 0 && *entry <= window.size() &&
-               !ChunkCanHold(*entry, expected)) {
+    } else if (entry && *entry > 0 && *entry <= window.size() && !ChunkCanHold(*entry, expected)) {
         // Zero bytes stand for a chunk only where its bytes could have held it: a table of
         // tiny entries would otherwise have a few kilobytes salvaged as gigabytes of zeros.
         Finish(chunk, "the chunk table gives chunk " + std::to_string(chunk + 1) + " " +
                           std::to_string(*entry) + " bytes, too few to hold its " +
-                          std::to_string(expected) +
-                          "; the table cannot be right from there on");
+                          std::to_string(expected) + "; the table cannot be right from there on");
         return TLoopStep{pos - before, true, {}};
     } else {
         const bool cut = pos + static_cast<int64_t>(window.size()) >= bodyEnd;

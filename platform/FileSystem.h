@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace mv::platform {
 
@@ -111,8 +112,14 @@ std::string FileKindText(unsigned mode);
 unsigned ProcessUmask();
 
 // The system's temporary directory when its file system has room for bytes more (and a margin
-// for everyone else); nothing otherwise.
-std::optional<std::filesystem::path> StagingDirectory(int64_t bytes);
+// for everyone else); nothing otherwise, with the reason in why when given.
+std::optional<std::filesystem::path> StagingDirectory(int64_t bytes, std::string* why = nullptr);
+
+// The hidden outputs (HiddenNameBeside's ".NAME.xxxxxxxxxxxx.part") in directory that no running
+// job holds any more: a job holds its hidden output locked from its creation on, and the system
+// drops the lock with the process, however it ended. Only names of that form, regular files
+// without other links, untouched for a minute (a job that writes touches its output all along).
+std::vector<std::filesystem::path> DeadHiddenOutputs(const std::filesystem::path& directory);
 
 // A new hidden name beside finalPath for an output being written: ".NAME.xxxxxxxxxxxx.part" (a
 // random 48-bit number; NAME cut to 200 bytes). Nothing is created.

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -299,6 +300,9 @@ std::unique_ptr<TFileStream> CreateExclusive(const std::filesystem::path& path,
         errno = reason;
         return nullptr;
     }
+    // Held while the job runs and dropped by the system with the process, however it ends: a
+    // later job tells a dead job's leftover from a live one by it (DeadHiddenOutputs).
+    ::flock(handle, LOCK_EX | LOCK_NB);
     return Adopt(handle, shownAs);
 }
 

@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <fstream>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -238,24 +240,68 @@ unsigned ProcessUmask()
     return mask;
 }
 
-std::optional<std::filesystem::path> StagingDirectory(int64_t bytes)
+std::optional<std::filesystem::path> StagingDirectory(int64_t bytes, std::string* why)
 {
+    auto refuse = [&](std::string reason) -> std::optional<std::filesystem::path> {
+        if (why)
+            *why = std::move(reason);
+        return std::nullopt;
+    };
+    const char* variable = std::getenv("TMPDIR");
+    if (variable && *variable == '\0')
+        return refuse("TMPDIR is set but empty");
     std::error_code error;
     const std::filesystem::path directory = std::filesystem::temp_directory_path(error);
     if (error)
-        return std::nullopt;
+        return refuse("the temporary folder cannot be used (" + error.message() + ")");
     struct statvfs figures
     {
     };
     if (::statvfs(directory.c_str(), &figures) != 0)
-        return std::nullopt;
+        return refuse("the temporary folder " + directory.string() + " cannot be used (" +
+                      std::strerror(errno) + ")");
+    if (figures.f_flag & ST_RDONLY)
+        return refuse("the temporary folder " + directory.string() + " is read-only");
     // Never fill it: other programs need it too.
     constexpr int64_t Margin = 64 * 1024 * 1024;
     const auto available =
         static_cast<int64_t>(figures.f_bavail) * static_cast<int64_t>(figures.f_frsize);
     if (bytes < 0 || available - Margin < bytes)
-        return std::nullopt;
+        return refuse("the temporary folder " + directory.string() + " has no room for " +
+                      std::to_string(bytes) + " bytes (" + std::to_string(available) +
+                      " free, of which 64 MiB are left to others)");
     return directory;
+}
+
+std::vector<std::filesystem::path> DeadHiddenOutputs(const std::filesystem::path& directory)
+{
+    std::vector<std::filesystem::path> dead;
+    std::error_code error;
+    for (auto it = std::filesystem::directory_iterator(directory, error);
+         !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        // ".NAME.xxxxxxxxxxxx.part": the form HiddenNameBeside gives, nothing else.
+        constexpr size_t Tail = 1 + 12 + 5; // ".", twelve hex digits, ".part"
+        if (name.size() < 2 + Tail || name[0] != '.' || !name.ends_with(".part") ||
+            name[name.size() - Tail] != '.')
+            continue;
+        const std::string digits = name.substr(name.size() - Tail + 1, 12);
+        if (digits.find_first_not_of("0123456789abcdef") != std::string::npos)
+            continue;
+        const int handle = ::open(it->path().c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        if (handle < 0)
+            continue;
+        struct stat info
+        {
+        };
+        const bool old = ::fstat(handle, &info) == 0 && S_ISREG(info.st_mode) &&
+                         info.st_nlink == 1 && ::time(nullptr) - info.st_mtime > 60;
+        // A job that still runs holds the lock; one that ended, however, does not.
+        if (old && ::flock(handle, LOCK_EX | LOCK_NB) == 0)
+            dead.push_back(it->path());
+        ::close(handle);
+    }
+    return dead;
 }
 
 bool RemoveName(const std::filesystem::path& path, std::string* error)

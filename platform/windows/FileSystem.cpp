@@ -213,8 +213,17 @@ unsigned ProcessUmask()
     return 0;
 }
 
-std::optional<std::filesystem::path> StagingDirectory(int64_t)
+std::vector<std::filesystem::path> DeadHiddenOutputs(const std::filesystem::path&)
 {
+    // A hidden output here is marked for deletion while it is written: the system removes it with
+    // the process, and only a power cut leaves one, which the next start of Windows may not.
+    return {};
+}
+
+std::optional<std::filesystem::path> StagingDirectory(int64_t, std::string* why)
+{
+    if (why)
+        *why = "every output here is marked for deletion until it is complete";
     // Every output here is marked for deletion until complete (CreateUnnamed): nothing to stage.
     return std::nullopt;
 }

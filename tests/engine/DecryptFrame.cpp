@@ -11,7 +11,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <fcntl.h>
 #include <optional>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace mv::engine {
 namespace {
@@ -258,6 +262,46 @@ TEST_F(DecryptEndings, ACutContainerNeverTakesTheNameOfAGoodFile)
                 EXPECT_EQ(result.OutputPath, kept);
                 EXPECT_EQ(ReadBytes(kept).size(), plain.size() - 1);
             }
+}
+
+// Hidden outputs of killed decryptions (what a pulled stick leaves where no unnamed files are)
+// are wiped and removed by the next decryption into that folder, and said; a live job's (locked),
+// one written to a moment ago, and names of any other form are left alone.
+TEST_F(DecryptEndings, LeftoversOfKilledJobsAreRemovedByTheNextOne)
+{
+    const fs::path container = Container({"", false, true, false});
+    const fs::path out = root.Path() / "stick";
+    fs::create_directory(out);
+    const auto old = fs::file_time_type::clock::now() - std::chrono::minutes(10);
+    auto leave = [&](const std::string& name, bool aged) {
+        WriteBytes(out / name, {'p', 'l', 'a', 'i', 'n'});
+        if (aged)
+            fs::last_write_time(out / name, old);
+    };
+    leave(".report.txt.0123456789ab.part", true);  // dead: removed
+    leave(".notes.odt.fedcba987654.part", true);   // dead: removed
+    leave(".live.txt.00000000000a.part", true);    // held by a job: kept
+    leave(".fresh.txt.00000000000b.part", false);  // written a moment ago: kept
+    leave(".other.part", true);                    // not this program's form: kept
+    leave("download.zip.0123456789ab.part", true); // not hidden: kept
+    const int held = ::open((out / ".live.txt.00000000000a.part").c_str(), O_RDWR);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    TRecordingHost host;
+    host.PasswordText = RightPassword;
+    const TJobResult result = DecryptFile(host, {}, container, out);
+    ::close(held);
+    EXPECT_EQ(result.Outcome, TJobOutcome::Finished) << host.AllMessages();
+    EXPECT_EQ(Names(out), (std::vector<std::string>{
+                              ".fresh.txt.00000000000b.part", ".live.txt.00000000000a.part",
+                              ".other.part", "download.zip.0123456789ab.part", "report.txt"}));
+    std::string notes;
+    for (const std::string& event : host.Events)
+        notes += event + "\n";
+    for (const char* removed : {".report.txt.0123456789ab.part", ".notes.odt.fedcba987654.part"})
+        EXPECT_NE(notes.find(std::string("Wiped and removed ") + removed), std::string::npos)
+            << notes;
 }
 
 } // namespace
