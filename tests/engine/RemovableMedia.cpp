@@ -15,6 +15,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 namespace mv::test {
@@ -237,6 +238,48 @@ TEST_F(RemovableMedia, AKilledDecryptionLeavesNoPlainBytesOnTheStick)
         EXPECT_EQ(DecryptAndSignal(work / "big.mvx", out, signal), signal);
         EXPECT_TRUE(Names(out).empty()) << ::testing::PrintToString(Names(out));
     }
+}
+
+// Where the temporary folder cannot take a stick's decryption, the job says that its plain bytes
+// go onto the stick under a hidden name, why, and the way out; the hidden output of a killed job
+// there is wiped and removed by the next decryption into the folder.
+TEST_F(RemovableMedia, PlainBytesOnTheStickAreSaidAndLeftoversRemoved)
+{
+    const TMedium& medium = media[0];
+    if (!medium.Skipped.empty())
+        GTEST_SKIP() << medium.Skipped;
+    TTempDir work;
+    WriteBytes(work / "notes.txt", PseudoRandomBytes(50000, 3));
+    TJobOptions options;
+    options.IncludePass = options.IncludeCRC = true;
+    TRecordingHost writer;
+    ASSERT_EQ(engine::EncryptFile(writer, options, work / "notes.txt", work / "notes.mvx").Outcome,
+              TJobOutcome::Finished);
+    const fs::path out = Directory(medium, "said");
+    WriteBytes(out / ".old.txt.0123456789ab.part", {'p', 'l', 'a', 'i', 'n'});
+    // Five minutes old (both times set: the FUSE exFAT driver ignores a change of one alone).
+    const struct timeval aged[2] = {{::time(nullptr) - 300, 0}, {::time(nullptr) - 300, 0}};
+    ASSERT_EQ(::utimes((out / ".old.txt.0123456789ab.part").c_str(), aged), 0);
+
+    const char* saved = std::getenv("TMPDIR");
+    const std::string before = saved ? saved : "";
+    ::setenv("TMPDIR", "", 1);
+    TRecordingHost host;
+    const TJobResult result = engine::DecryptFile(host, {}, work / "notes.mvx", out);
+    if (saved)
+        ::setenv("TMPDIR", before.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+    EXPECT_EQ(result.Outcome, TJobOutcome::Finished) << host.AllMessages();
+    EXPECT_EQ(Names(out), std::vector<std::string>{"notes.txt"});
+    std::string notes;
+    for (const std::string& event : host.Events)
+        notes += event + "\n";
+    EXPECT_NE(notes.find("Wiped and removed .old.txt.0123456789ab.part"), std::string::npos)
+        << notes;
+    EXPECT_NE(notes.find("under a hidden name while the job runs"), std::string::npos) << notes;
+    EXPECT_NE(notes.find("TMPDIR is set but empty"), std::string::npos) << notes;
+    EXPECT_NE(notes.find("set TMPDIR to one"), std::string::npos) << notes;
 }
 
 } // namespace
