@@ -173,9 +173,10 @@ std::optional<std::string> CheckChunkLayout(const TContainerHeader& header,
         body += entry;
     }
     const int64_t expected = int64_t{HeaderSize} + body + static_cast<int64_t>(table.size());
+    // No figure from the table: read from the end of a cut container it is noise.
     if (expected != containerSize)
-        return "the chunks and their table make " + std::to_string(expected) +
-               " bytes, the container has " + std::to_string(containerSize);
+        return std::string("the chunk table does not add up to the container's size: the "
+                           "container may be cut, or its table damaged");
     return std::nullopt;
 }
 

@@ -266,9 +266,10 @@ INSTANTIATE_TEST_SUITE_P(
                      false},
         TFixtureCase{"table_entry_zero", TJobOutcome::Damaged, "entry 0 of the chunk table is 0",
                      false},
-        TFixtureCase{"table_entry_past_body", TJobOutcome::Damaged, "the container has", false},
-        TFixtureCase{"table_entries_short_of_body", TJobOutcome::Damaged, "the container has",
-                     false},
+        TFixtureCase{"table_entry_past_body", TJobOutcome::Damaged,
+                     "does not add up to the container's size", false},
+        TFixtureCase{"table_entries_short_of_body", TJobOutcome::Damaged,
+                     "does not add up to the container's size", false},
         TFixtureCase{"table_size_odd", TJobOutcome::Damaged, "ChunkTableSize 3 is odd", false},
         TFixtureCase{"table_size_zero", TJobOutcome::Damaged, "ChunkTableSize 0 is not positive",
                      false},
@@ -277,7 +278,8 @@ INSTANTIATE_TEST_SUITE_P(
         TFixtureCase{"table_size_above_limit", TJobOutcome::Damaged, "more than 16383 chunks",
                      false},
         TFixtureCase{"table_size_mismatch", TJobOutcome::Damaged, "", false},
-        TFixtureCase{"table_cut_off", TJobOutcome::Damaged, "the container has", false},
+        TFixtureCase{"table_cut_off", TJobOutcome::Damaged,
+                     "does not add up to the container's size", false},
         TFixtureCase{"header_compressed_flag", TJobOutcome::Damaged, "ChunkTableSize", false}),
     [](const auto& info) { return std::string(info.param.fixture); });
 
