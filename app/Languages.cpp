@@ -9,6 +9,7 @@
 
 #include <cctype>
 #include <string>
+#include <string_view>
 
 namespace mv::app {
 
@@ -424,9 +425,12 @@ std::string SalvageQuestionText(uint8_t language, const engine::TJobResult& refu
     if (language != 1)
         return engine::SalvageQuestionText(refused);
     const std::string name = refused.OutputPath.filename().string();
-    const std::string happened = refused.Detail.rfind("The container is cut", 0) == 0
-                                     ? "Containerul este trunchiat: " + refused.Detail.substr(22)
-                                     : std::string("Containerul este deteriorat.");
+    // The cut's figures follow the engine's words for it.
+    const std::string_view cut = "The container is cut: ";
+    const std::string happened =
+        refused.Detail.rfind(cut, 0) == 0
+            ? "Containerul este trunchiat: " + refused.Detail.substr(cut.size())
+            : std::string("Containerul este deteriorat.");
     return happened + "\n\nSalvati ce se poate recupera ca " +
            platform::NameWithSuffix(name, ".salvaged") +
            "? Partile deteriorate sunt umplute cu octeti zero; " + name + " nu este atins.";

@@ -101,6 +101,15 @@ void CheckFields(const TReadOnlyFile& file, TContainerProbe& probe, engine::TCod
 
 } // namespace
 
+int64_t PlainSizeOf(const TContainerProbe& probe)
+{
+    const engine::TContainerHeader& h = probe.Header;
+    const int64_t containerSize = probe.Range.End - probe.Range.Begin;
+    if (!h.IsCompressed)
+        return containerSize - engine::HeaderSize;
+    return (h.ChunkTableSize / 2 - 1) * int64_t{engine::JobChunkSize} + h.LastChunkSize;
+}
+
 engine::TCodePage OldCodePageOf(const TCliArguments& arguments)
 {
     // The parser let through nothing but 1250, 1252 or nothing; nothing follows the system.

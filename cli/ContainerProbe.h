@@ -55,6 +55,10 @@ struct TContainerProbe
     std::string Damage;
 };
 
+// The plain size the header gives: the body of a plain container, the chunk table's count and
+// the last chunk's size of a compressed one (checked by the probe).
+int64_t PlainSizeOf(const TContainerProbe& probe);
+
 // The code page of --codepage; when it is not given, the system's (platform/SystemCodePage.h).
 engine::TCodePage OldCodePageOf(const TCliArguments& arguments);
 

@@ -102,16 +102,12 @@ void PrintFields(const fs::path& path, const TContainerProbe& probe, bool nameTh
     std::printf("compressed:      %s\n", h.IsCompressed ? "yes" : "no");
     std::printf("container size:  %lld bytes\n", static_cast<long long>(containerSize));
     if (h.IsCompressed) {
-        // The plain size of a compressed body follows from its chunk table, checked above.
+        // Its chunk table, checked above, gives the plain size below.
         const int64_t chunks = h.ChunkTableSize / 2;
-        const int64_t plainSize =
-            (chunks - 1) * static_cast<int64_t>(engine::JobChunkSize) + h.LastChunkSize;
         std::printf("chunk table:     %d bytes (%lld chunks)\n", h.ChunkTableSize,
                     static_cast<long long>(chunks));
-        std::printf("plain size:      %lld bytes\n", static_cast<long long>(plainSize));
-    } else
-        std::printf("plain size:      %lld bytes\n",
-                    static_cast<long long>(containerSize - engine::HeaderSize));
+    }
+    std::printf("plain size:      %lld bytes\n", static_cast<long long>(PlainSizeOf(probe)));
 }
 
 } // namespace

@@ -70,27 +70,14 @@ void RemoveLeftovers(TJobHost& host, const TJobOptions& options,
     }
 }
 
-// text with each {key} replaced by its value.
-std::string Filled(std::string text,
-                   std::initializer_list<std::pair<const char*, std::string>> values)
-{
-    for (const auto& [key, value] : values) {
-        const std::string mark = std::string("{") + key + "}";
-        for (size_t at = text.find(mark); at != std::string::npos;
-             at = text.find(mark, at + value.size()))
-            text.replace(at, mark.size(), value);
-    }
-    return text;
-}
-
 std::string NameGuessNote(const TJobTexts& texts, const TNameReading& name)
 {
     const TCodePage other = name.Page == TCodePage::Cp1250 ? TCodePage::Cp1252 : TCodePage::Cp1250;
     const std::string& text =
         name.Basis == TNameBasis::Letters ? texts.NameByLetters : texts.NameBySetting;
-    return Filled(text, {{"page", CodePageName(name.Page)},
-                         {"other", CodePageName(other)},
-                         {"text", "\"" + name.Other + "\""}});
+    return FillText(text, {{"page", CodePageName(name.Page)},
+                           {"other", CodePageName(other)},
+                           {"text", "\"" + name.Other + "\""}});
 }
 
 // The line that names what a decryption restored, and where.
@@ -104,8 +91,8 @@ std::string RestoredLine(const TJobTexts& texts, const std::filesystem::path& re
     folder = folder.lexically_normal();
     if (folder.has_relative_path() && folder.filename().empty())
         folder = folder.parent_path();
-    return Filled(texts.RestoredAs,
-                  {{"name", restored.filename().string()}, {"folder", folder.string()}});
+    return FillText(texts.RestoredAs,
+                    {{"name", restored.filename().string()}, {"folder", folder.string()}});
 }
 
 // The readings of the password besides the one used, as the unconfirmed message names them.
@@ -516,8 +503,8 @@ TJobResult RunDecryptFrame(TJobHost& host, const TJobOptions& options, TJobInput
                        texts.NotConfirmedKeptAs + result.OutputPath.string();
         }
         if (candidates.size() > 1)
-            message +=
-                "\n\n" + Filled(texts.ReadingUsed, {{"reading", ReadingName(candidates[chosen])},
+            message += "\n\n" +
+                       FillText(texts.ReadingUsed, {{"reading", ReadingName(candidates[chosen])},
                                                     {"others", OtherReadings(candidates, chosen)}});
         // The container may be the only way back to the data: it stays.
         if (options.DecWipeInput) {

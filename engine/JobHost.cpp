@@ -11,15 +11,23 @@ const TJobTexts& TJobHost::Texts() const
     return english;
 }
 
+std::string FillText(std::string text,
+                     std::initializer_list<std::pair<const char*, std::string>> values)
+{
+    for (const auto& [key, value] : values) {
+        const std::string mark = std::string("{") + key + "}";
+        for (size_t at = text.find(mark); at != std::string::npos;
+             at = text.find(mark, at + value.size()))
+            text.replace(at, mark.size(), value);
+    }
+    return text;
+}
+
 std::string TriesLeftText(const TJobTexts& texts, int triesLeft)
 {
     if (triesLeft == 1)
         return texts.LastTry;
-    std::string text = texts.TriesLeft;
-    const size_t at = text.find("{tries}");
-    if (at != std::string::npos)
-        text.replace(at, 7, std::to_string(triesLeft));
-    return text;
+    return FillText(texts.TriesLeft, {{"tries", std::to_string(triesLeft)}});
 }
 
 int64_t TJobHost::MonotonicSecond()

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <utility>
 
 namespace mv::engine {
 
@@ -150,6 +152,10 @@ struct TStatusUpdate
     int64_t ProcessedBytes = 0;
     int64_t TotalBytes = 0;
 };
+
+// text with each {key} replaced by its value (the texts above that name what they hold so).
+std::string FillText(std::string text,
+                     std::initializer_list<std::pair<const char*, std::string>> values);
 
 // What a host says before another try at a typed password: TriesLeft with the number, or LastTry.
 std::string TriesLeftText(const TJobTexts& texts, int triesLeft);

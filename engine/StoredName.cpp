@@ -46,21 +46,7 @@ std::optional<TCodePage> PageOfCode(uint8_t code)
 // The bytes code page 1250 stores for both ş and ș (ţ ț, Ş Ș, Ţ Ț).
 bool IsCedillaByte(uint8_t b)
 {
-    return b == 0xBA || b == 0xFE || b == 0xAA || b == 0xDE;
-}
-
-char32_t CommaBelowOf(uint8_t b)
-{
-    switch (b) {
-    case 0xAA:
-        return 0x0218;
-    case 0xBA:
-        return 0x0219;
-    case 0xDE:
-        return 0x021A;
-    default:
-        return 0x021B;
-    }
+    return CommaBelowLetterOf(b).has_value();
 }
 
 uint32_t TagChecksum(std::string_view storedBytes, std::string_view tagBody)
@@ -258,7 +244,7 @@ std::string NameTagFor(std::string_view storedBytes, std::string_view typed, TCo
                 continue;
             if (count % 8 == 0)
                 marks += '\0';
-            if (c == 0x0218 || c == 0x0219 || c == 0x021A || c == 0x021B) {
+            if (c == CommaBelowLetterOf(static_cast<uint8_t>(storedBytes[i]))) {
                 marks.back() = static_cast<char>(marks.back() | (1 << (count % 8)));
                 any = true;
             }
@@ -312,7 +298,7 @@ std::optional<TTaggedName> ReadNameTag(std::string_view storedBytes, std::string
     for (const char b : storedBytes) {
         const auto u = static_cast<uint8_t>(b);
         if (IsCedillaByte(u) && ((static_cast<uint8_t>(marks[count / 8]) >> (count++ % 8)) & 1))
-            AppendUtf8(tagged.Text, CommaBelowOf(u));
+            AppendUtf8(tagged.Text, *CommaBelowLetterOf(u));
         else
             tagged.Text += FromCodePage(std::string_view(&b, 1), *page);
     }

@@ -205,6 +205,14 @@ std::optional<std::string> ToCodePage(std::string_view text, TCodePage page)
     return out;
 }
 
+std::optional<char32_t> CommaBelowLetterOf(uint8_t byte)
+{
+    for (const TBestFit& fit : Cp1250BestFit)
+        if (fit.Byte == byte)
+            return fit.Letter;
+    return std::nullopt;
+}
+
 std::string FromCodePage(std::string_view bytes, TCodePage page)
 {
     if (page == TCodePage::Utf8)

@@ -40,6 +40,9 @@ bool IsValidUtf8(std::string_view bytes);
 // their cedilla forms (BA FE AA DE), the only bytes a Windows system of that code page can have
 // stored for them, as its own best-fit conversion does.
 std::optional<std::string> ToCodePage(std::string_view text, TCodePage page);
+// The comma-below letter (ș ț Ș Ț) whose code page 1250 stores as byte, the byte of its cedilla
+// form; nothing for every other byte.
+std::optional<char32_t> CommaBelowLetterOf(uint8_t byte);
 // Bytes of an 8-bit code page as UTF-8; the five bytes a code page leaves undefined read as
 // U+FFFD. Utf8 returns the bytes unchanged.
 std::string FromCodePage(std::string_view bytes, TCodePage page);

@@ -99,11 +99,7 @@ int ShowInfo(TExtractorHost& host, const fs::path& self)
     shown += std::string("compressed:      ") + (h.IsCompressed ? "yes" : "no") + "\n";
     shown += "container:       " + std::to_string(containerSize) + " bytes from offset " +
              std::to_string(range.Begin) + "\n";
-    const int64_t plainSize =
-        h.IsCompressed
-            ? (h.ChunkTableSize / 2 - 1) * int64_t(engine::JobChunkSize) + h.LastChunkSize
-            : containerSize - engine::HeaderSize;
-    shown += "plain size:      " + std::to_string(plainSize) + " bytes\n";
+    shown += "plain size:      " + std::to_string(cli::PlainSizeOf(probe)) + " bytes\n";
     platform::WriteText(stdout, shown);
     return cli::ExitSuccess;
 }
@@ -181,15 +177,10 @@ std::string IntroText(const fs::path& self, const fs::path& folder)
     if (probe.Fault != cli::TProbeFault::None || probe.Kind == cli::TContainerKind::None ||
         !probe.Refusal.empty() || probe.RestoredName.empty() || !probe.Damage.empty())
         return {};
-    const engine::TContainerHeader& h = probe.Header;
-    const int64_t containerSize = probe.Range.End - probe.Range.Begin;
-    const int64_t plainSize =
-        h.IsCompressed
-            ? (h.ChunkTableSize / 2 - 1) * int64_t(engine::JobChunkSize) + h.LastChunkSize
-            : containerSize - engine::HeaderSize;
-    return "This file holds " + Printable(probe.RestoredName) + " (" + SizeText(plainSize) + ", " +
-           cipher::CreateCipherById(h.CipherId)->AlgorithmName() + "). It will be restored in " +
-           Printable(folder.string()) + ".";
+    return "This file holds " + Printable(probe.RestoredName) + " (" +
+           SizeText(cli::PlainSizeOf(probe)) + ", " +
+           cipher::CreateCipherById(probe.Header.CipherId)->AlgorithmName() +
+           "). It will be restored in " + Printable(folder.string()) + ".";
 }
 
 int RunJob(int argc, const char* const* argv, bool ownConsole, fs::path& restoredIn)

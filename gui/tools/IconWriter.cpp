@@ -10,9 +10,12 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
+#include "engine/JobFiles.h"
+#include "platform/Exception.h"
+
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -77,10 +80,21 @@ int main(int argc, char** argv)
     }
     for (const QByteArray& png : images)
         ico.insert(ico.end(), png.begin(), png.end());
-    std::ofstream file(argv[2], std::ios::binary);
-    file.write(reinterpret_cast<const char*>(ico.data()), static_cast<std::streamsize>(ico.size()));
-    if (!file) {
-        std::fprintf(stderr, "icon_writer: cannot write %s\n", argv[2]);
+    // Through the one writer: invisible until complete, and replacing only the icon that was
+    // there when the tool was asked to write it again.
+    const mv::engine::TOutputTarget target = mv::engine::InspectOutput(argv[2], false);
+    mv::engine::TJobOutput file;
+    std::string error;
+    if (!file.Create(target, target.Existing, error)) {
+        std::fprintf(stderr, "icon_writer: %s\n", error.c_str());
+        return 1;
+    }
+    try {
+        file.Write(ico.data(), static_cast<int64_t>(ico.size()));
+        file.Commit();
+    } catch (const mv::platform::Exception& e) {
+        file.Discard();
+        std::fprintf(stderr, "icon_writer: %s\n", e.what());
         return 1;
     }
     return 0;
