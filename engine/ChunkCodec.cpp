@@ -80,7 +80,7 @@ TInflateResult TChunkInflater::LongOrCut(std::span<const uint8_t> stream)
     return result == LIBDEFLATE_SUCCESS ? TInflateResult::TooLong : TInflateResult::BadData;
 }
 
-TInflateResult TChunkInflater::Inflate(std::span<const uint8_t> stream, std::span<uint8_t> plain)
+std::optional<TInflateResult> TChunkInflater::CheckZlibHeader(std::span<const uint8_t> stream)
 {
     // RFC 1950 header: method 8 (deflate), window at most 32 KiB, check bits, no dictionary.
     if (stream.size() < 2)
@@ -91,7 +91,29 @@ TInflateResult TChunkInflater::Inflate(std::span<const uint8_t> stream, std::spa
         return TInflateResult::BadHeader;
     if (flg & 0x20)
         return TInflateResult::NeedsDictionary;
+    return std::nullopt;
+}
 
+TInflateResult TChunkInflater::CheckTrailer(std::span<const uint8_t> stream, size_t consumed,
+                                            std::span<const uint8_t> plain)
+{
+    const size_t trailer = stream.size() - 2 - consumed;
+    if (trailer < 4)
+        return TInflateResult::BadChecksum;
+    const uint8_t* stored = stream.data() + 2 + consumed;
+    const uint32_t expected = uint32_t{stored[0]} << 24 | uint32_t{stored[1]} << 16 |
+                              uint32_t{stored[2]} << 8 | stored[3];
+    if (libdeflate_adler32(1, plain.data(), plain.size()) != expected)
+        return TInflateResult::BadChecksum;
+    if (trailer > 4)
+        return TInflateResult::TrailingBytes;
+    return TInflateResult::Inflated;
+}
+
+TInflateResult TChunkInflater::Inflate(std::span<const uint8_t> stream, std::span<uint8_t> plain)
+{
+    if (const auto refused = CheckZlibHeader(stream))
+        return *refused;
     // The deflate data are inflated on their own so that each way of being wrong has its name;
     // the output buffer is exactly the expected size, so a longer stream stops at once.
     uint8_t none = 0;
@@ -106,17 +128,32 @@ TInflateResult TChunkInflater::Inflate(std::span<const uint8_t> stream, std::spa
         return TInflateResult::BadData;
     if (produced != plain.size())
         return TInflateResult::TooShort;
-    const size_t trailer = stream.size() - 2 - consumed;
-    if (trailer < 4)
-        return TInflateResult::BadChecksum;
-    const uint8_t* stored = stream.data() + 2 + consumed;
-    const uint32_t expected = uint32_t{stored[0]} << 24 | uint32_t{stored[1]} << 16 |
-                              uint32_t{stored[2]} << 8 | stored[3];
-    if (libdeflate_adler32(1, plain.data(), plain.size()) != expected)
-        return TInflateResult::BadChecksum;
-    if (trailer > 4)
-        return TInflateResult::TrailingBytes;
-    return TInflateResult::Inflated;
+    return CheckTrailer(stream, consumed, plain);
+}
+
+TInflateResult TChunkInflater::InflateShort(std::span<const uint8_t> stream,
+                                            std::span<uint8_t> room, size_t& produced)
+{
+    produced = 0;
+    if (const auto refused = CheckZlibHeader(stream))
+        return *refused;
+    if (room.empty())
+        return TInflateResult::TooLong;
+    size_t consumed = 0;
+    size_t made = 0;
+    const libdeflate_result result = libdeflate_deflate_decompress_ex(
+        decompressor, stream.data() + 2, stream.size() - 2, room.data(), room.size(), &consumed,
+        &made);
+    if (result == LIBDEFLATE_INSUFFICIENT_SPACE)
+        return LongOrCut(stream);
+    if (result != LIBDEFLATE_SUCCESS)
+        return TInflateResult::BadData;
+    if (made >= room.size())
+        return TInflateResult::TooLong;
+    const TInflateResult checked = CheckTrailer(stream, consumed, room.first(made));
+    if (checked == TInflateResult::Inflated)
+        produced = made;
+    return checked;
 }
 
 std::string InflateResultText(TInflateResult result)

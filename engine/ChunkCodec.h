@@ -94,9 +94,20 @@ public:
     TChunkInflater& operator=(const TChunkInflater&) = delete;
 
     TInflateResult Inflate(std::span<const uint8_t> stream, std::span<uint8_t> plain);
+    // The same for a chunk whose plain length nothing tells (the last one, when the header's
+    // sizes cannot be right): Inflated when the stream ends properly, with its Adler-32 right and
+    // filling all of stream, on fewer plain bytes than room holds; produced says how many. Every
+    // chunk but the last is a whole JobChunkSize, so such a stream is the whole last chunk.
+    TInflateResult InflateShort(std::span<const uint8_t> stream, std::span<uint8_t> room,
+                                size_t& produced);
 
 private:
     TInflateResult LongOrCut(std::span<const uint8_t> stream);
+    // The header's checks: nothing when the stream may be inflated.
+    static std::optional<TInflateResult> CheckZlibHeader(std::span<const uint8_t> stream);
+    // After the deflate data: the Adler-32 of plain, then nothing.
+    static TInflateResult CheckTrailer(std::span<const uint8_t> stream, size_t consumed,
+                                       std::span<const uint8_t> plain);
 
     libdeflate_decompressor* decompressor = nullptr;
 };

@@ -200,8 +200,17 @@ std::string TDamageMap::Recovered() const
                Plural(KnownBytes(), "byte", "bytes") + ", unchecked";
     }
     const int64_t count = ChunkCount > 0 ? ChunkCount : ChunksSeen();
-    return "recovered " + std::to_string(GoodChunks()) + " of " + Plural(count, "chunk", "chunks") +
-           ", " + Percent(GoodBytes(), KnownBytes()) + " % of the bytes";
+    const std::string chunks =
+        "recovered " + std::to_string(GoodChunks()) + " of " + Plural(count, "chunk", "chunks");
+    // A share of the bytes only where every stretch's length is known: a last chunk whose length
+    // nothing gives would otherwise leave "100 %" beside a chunk that was not recovered.
+    const bool sizesKnown = std::none_of(Ranges.begin(), Ranges.end(), [](const TSalvageRange& r) {
+        return r.State != TSalvageRange::Good && r.Size <= 0;
+    });
+    if (!sizesKnown)
+        return chunks + ", " + Plural(GoodBytes(), "byte", "bytes") +
+               "; the length of the rest is unknown";
+    return chunks + ", " + Percent(GoodBytes(), KnownBytes()) + " % of the bytes";
 }
 
 std::string TDamageMap::Report(const std::string& containerPath,
@@ -264,9 +273,7 @@ TCompressedSalvage::TCompressedSalvage(const cipher::TMV_blockcipher& keyed,
             sum += ChunkTableEntry(table, k);
         tableExcess = sum - containerSize;
     }
-    if (lastChunkSize < 0)
-        map.Notes.push_back("the header's LastChunkSize " + std::to_string(header.LastChunkSize) +
-                            " is impossible: the last chunk cannot be checked");
+    headerLastChunkSize = header.LastChunkSize;
 }
 
 TCompressedSalvage::~TCompressedSalvage() = default;
@@ -302,6 +309,38 @@ bool TCompressedSalvage::TryLength(size_t length, size_t expected, TInflateResul
     if (result)
         *result = r;
     return r == TInflateResult::Inflated;
+}
+
+bool TCompressedSalvage::TryShort(size_t length, size_t& produced)
+{
+    produced = 0;
+    if (length == 0 || length > window.size() || length > MaxStreamBytes)
+        return false;
+    tried = cipher->Clone();
+    std::copy(window.begin(), window.begin() + static_cast<std::ptrdiff_t>(length),
+              decrypted.data());
+    DecryptInPortions(*tried, decrypted.data(), length);
+    return inflater.InflateShort(std::span(decrypted.data(), length), plain.first(JobChunkSize),
+                                 produced) == TInflateResult::Inflated;
+}
+
+std::optional<size_t> TCompressedSalvage::LocateShort(std::optional<size_t> entry,
+                                                      size_t& produced)
+{
+    // An intact body whose header's sizes are wrong still ends in its table, one entry per chunk.
+    const int64_t beforeTable =
+        tableChecked ? bodyEnd - pos : bodyEnd - pos - 2 * (chunk + 1);
+    // Where the header gives more chunks, a short stream is the last one only if nothing but the
+    // table follows it: a damaged chunk in the middle stays a damaged chunk, and the chunks after
+    // it keep their places.
+    const bool mayBeLast = map.ChunkCount == 0 || chunk + 1 >= map.ChunkCount;
+    if (entry && (mayBeLast || static_cast<int64_t>(*entry) == beforeTable) &&
+        TryShort(*entry, produced))
+        return entry;
+    if (beforeTable > 0 && (!entry || static_cast<size_t>(beforeTable) != *entry) &&
+        TryShort(static_cast<size_t>(beforeTable), produced))
+        return static_cast<size_t>(beforeTable);
+    return std::nullopt;
 }
 
 std::optional<size_t> TCompressedSalvage::SearchEnd(size_t expected)
@@ -422,6 +461,23 @@ std::optional<size_t> TCompressedSalvage::LocateChunk(size_t expected, std::opti
     return SearchEnd(expected);
 }
 
+void TCompressedSalvage::NoteShortLast(size_t produced)
+{
+    const std::string holds = "chunk " + std::to_string(chunk + 1) + " is the last: its zlib " +
+                              "stream ends, checked, on " + std::to_string(produced) + " bytes";
+    if (map.ChunkCount > 0 && chunk + 1 < map.ChunkCount)
+        map.Notes.push_back(holds + ", where the header's ChunkTableSize gives " +
+                            std::to_string(map.ChunkCount) + " chunks");
+    else if (lastChunkSize < 0)
+        map.Notes.push_back(holds + "; the header's LastChunkSize " +
+                            std::to_string(headerLastChunkSize) + " is impossible");
+    else
+        map.Notes.push_back(holds + ", where the header's LastChunkSize says " +
+                            std::to_string(lastChunkSize));
+    // The chunks the body really has.
+    map.ChunkCount = chunk + 1;
+}
+
 void TCompressedSalvage::Finish(int64_t fromChunk, const std::string& why)
 {
     done = true;
@@ -443,14 +499,9 @@ TLoopStep TCompressedSalvage::Step()
 {
     const int64_t before = pos;
     const bool knownLast = map.ChunkCount > 0 && chunk == map.ChunkCount - 1;
-    size_t expected = JobChunkSize;
-    if (knownLast) {
-        if (lastChunkSize < 0) {
-            Finish(chunk, "its length is unknown");
-            return TLoopStep{0, true, {}};
-        }
-        expected = static_cast<size_t>(lastChunkSize);
-    }
+    // The last chunk's plain length, when the header's LastChunkSize can be it.
+    const bool lastKnownLength = knownLast && lastChunkSize >= 0;
+    size_t expected = lastKnownLength ? static_cast<size_t>(lastChunkSize) : JobChunkSize;
     std::optional<size_t> entry;
     if (2 * static_cast<size_t>(chunk) + 1 < table.size())
         entry = ChunkTableEntry(table, static_cast<size_t>(chunk));
@@ -461,7 +512,9 @@ TLoopStep TCompressedSalvage::Step()
         return TLoopStep{0, true, {}};
     }
     TInflateResult result = TInflateResult::BadData;
-    std::optional<size_t> length = LocateChunk(expected, entry, result);
+    std::optional<size_t> length;
+    if (!knownLast || lastKnownLength)
+        length = LocateChunk(expected, entry, result);
     bool last = knownLast;
     // A header whose table size is unusable does not say which chunk is the last: a chunk that
     // is not a whole one may be it.
@@ -471,6 +524,21 @@ TLoopStep TCompressedSalvage::Step()
         if (length) {
             expected = static_cast<size_t>(lastChunkSize);
             last = true;
+        }
+    }
+    // Every chunk but the last holds JobChunkSize bytes: a stream that ends properly on fewer is
+    // the whole last chunk, whatever the header's sizes say.
+    if (!length) {
+        size_t produced = 0;
+        length = LocateShort(entry, produced);
+        if (length) {
+            if (produced != expected || !knownLast)
+                NoteShortLast(produced);
+            expected = produced;
+            last = true;
+        } else if (knownLast && !lastKnownLength) {
+            Finish(chunk, "its length is unknown");
+            return TLoopStep{0, true, {}};
         }
     }
     TSalvageRange range;

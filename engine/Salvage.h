@@ -99,10 +99,19 @@ private:
     // Whether the chunk at pos is length bytes long: decrypted by a copy of the cipher and
     // inflated; the copy and the plain bytes are kept when it is.
     bool TryLength(size_t length, size_t expected, TInflateResult* result);
+    // Whether the chunk at pos is a last chunk of length bytes, whatever the header says of its
+    // plain length (a stream that ends properly on fewer than JobChunkSize bytes); produced says
+    // how many it gives. The copy of the cipher and the plain bytes are kept when it is.
+    bool TryShort(size_t length, size_t& produced);
+    // The last chunk by its own stream: the table's entry, or the bytes up to where a table of
+    // this chunk's entries would begin.
+    std::optional<size_t> LocateShort(std::optional<size_t> entry, size_t& produced);
     std::optional<size_t> SearchEnd(size_t expected);
     // Fills the window with the body's bytes from pos on (at most a stream's longest plus a block).
     void FillWindow();
     void Finish(int64_t fromChunk, const std::string& why);
+    // Says that the chunk at pos is the last by its own stream, and where the header differs.
+    void NoteShortLast(size_t produced);
 
     std::unique_ptr<cipher::TMV_blockcipher> cipher;
     std::unique_ptr<cipher::TMV_blockcipher> tried;
@@ -110,7 +119,8 @@ private:
     platform::TStream* output;
     std::span<const uint8_t> table;
     const bool tableChecked;
-    const int32_t lastChunkSize;
+    const int32_t lastChunkSize; // -1 when the header's cannot be a last chunk's
+    int32_t headerLastChunkSize = 0;
     int64_t bodyEnd = 0;
     // The body's next chunk starts pos bytes into the container.
     int64_t pos = 0;

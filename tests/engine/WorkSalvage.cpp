@@ -124,11 +124,12 @@ const TSalvageCase SalvageCases[] = {
      nullptr,
      "small.txt",
      TJobOutcome::Damaged,
-     {"chunk 2 of 2 (bytes 32767\u201333765 of the file) does not inflate: inflates to more bytes "
-      "than the chunk holds",
-      "1 chunk is intact"},
-     {{0, 32767, 'o'}, {32767, 999, 'z'}},
-     "recovered 1 of 2 chunks, 97.0 % of the bytes",
+     // The header's LastChunkSize says 999; the last chunk's stream ends, checked, on 1000.
+     {"chunk 2 is the last: its zlib stream ends, checked, on 1000 bytes, where the header's "
+      "LastChunkSize says 999",
+      "2 chunks are intact"},
+     {{0, 33767, 'o'}},
+     "recovered 2 of 2 chunks, 100.0 % of the bytes",
      {}},
     // A plain body locates nothing: its CRC-32 differs, and that is all.
     {"salvage_plain_cut_at_block",
@@ -394,6 +395,63 @@ TEST_F(SalvageTest, StopRemovesThePartialSalvage)
     const TJobResult result = Decrypt(CopyFixture("salvage_last_chunk_cut"));
     EXPECT_EQ(result.Outcome, TJobOutcome::Stopped);
     EXPECT_TRUE(OutNames().empty());
+}
+
+// An intact body under header sizes that cannot be its own: the last chunk is found by its own
+// stream, which ends properly on fewer than a whole chunk's bytes, and the map says where the
+// header differs. Nothing of the file is dropped.
+TEST_F(SalvageTest, TheLastChunkByItsOwnStreamWhateverTheHeaderSays)
+{
+    const auto text = ReadBytes(test::DataPath("golden/text.txt"));
+    const auto whole = ReadBytes(test::DataPath("golden/aes-cbc-compressed.mvx"));
+    const struct
+    {
+        const char* what;
+        size_t offset;
+        int32_t value;
+        const char* note;
+    } cases[] = {
+        {"an impossible LastChunkSize", OffsetLastChunkSize, 40000,
+         "chunk 3 is the last: its zlib stream ends, checked, on 4466 bytes; the header's "
+         "LastChunkSize 40000 is impossible"},
+        {"a negative LastChunkSize", OffsetLastChunkSize, -5,
+         "chunk 3 is the last: its zlib stream ends, checked, on 4466 bytes; the header's "
+         "LastChunkSize -5 is impossible"},
+        {"a possible but wrong LastChunkSize", OffsetLastChunkSize, 100,
+         "chunk 3 is the last: its zlib stream ends, checked, on 4466 bytes, where the header's "
+         "LastChunkSize says 100"},
+        {"a ChunkTableSize of more chunks", OffsetChunkTableSize, 10,
+         "chunk 3 is the last: its zlib stream ends, checked, on 4466 bytes, where the header's "
+         "ChunkTableSize gives 5 chunks"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto bytes = whole;
+        for (int i = 0; i < 4; ++i)
+            bytes[c.offset + i] = static_cast<uint8_t>(static_cast<uint32_t>(c.value) >> (8 * i));
+        const fs::path container = inDir() / "sizes.mvx";
+        WriteBytes(container, bytes);
+        for (const bool salvage : {false, true}) {
+            host = TRecordingHost{};
+            host.PasswordText = GoldenPassword;
+            options.Salvage = salvage;
+            const TJobResult result = Decrypt(container);
+            ASSERT_EQ(result.Outcome, TJobOutcome::Damaged) << host.AllMessages();
+            EXPECT_NE(std::find(result.DamageMap.begin(), result.DamageMap.end(), c.note),
+                      result.DamageMap.end())
+                << host.AllMessages();
+            EXPECT_EQ(result.DamageMap.back(), "3 chunks are intact");
+            if (salvage) {
+                EXPECT_EQ(ReadBytes(result.OutputPath), text);
+                EXPECT_EQ(result.Recovered, "recovered 3 of 3 chunks, 100.0 % of the bytes");
+            } else {
+                EXPECT_TRUE(OutNames().empty());
+            }
+        }
+        for (const std::string& left : OutNames())
+            fs::remove(outDir() / left);
+        fs::remove(container);
+    }
 }
 
 // Every cipher in every mode: a golden compressed container cut inside its table, or inside its
