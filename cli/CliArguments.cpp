@@ -148,8 +148,9 @@ const TOptionSpec Options[] = {
     {nullptr, "--salvage", nullptr, Dec,
      "when a container is damaged, keep what can still be recovered as NAME.salvaged (every "
      "damaged chunk as zero bytes, so the rest keeps its offsets) with a report NAME.salvaged.txt "
-     "beside it; only with a password the check value confirms, never replacing a file, never "
-     "wiping; the exit status stays 6",
+     "beside it (numbered when taken); only with a password the check value confirms, never "
+     "replacing a file, never wiping; the exit status stays 6. A file at the restored name is "
+     "asked about (or replaced with --force) only if the container turns out whole",
      &TCliArguments::salvage},
     {nullptr, "--secure-wipe", nullptr, Jobs,
      "wipe with three passes instead of one; implies --wipe", &TCliArguments::secureWipe},

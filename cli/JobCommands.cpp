@@ -128,7 +128,8 @@ private:
 // the inputs and before the password: a user who answers No has typed nothing in vain. Returns
 // the jobs to run; false when the user cancelled the whole call.
 bool SettleBeforePassword(TJobPlan& plan, TTerminalHost& host, TCallStatus& status,
-                          std::vector<TPlannedJob*>& toRun, bool outputNamedByUser)
+                          std::vector<TPlannedJob*>& toRun, bool outputNamedByUser,
+                          bool askAtClaim = false)
 {
     for (TPlannedJob& job : plan.jobs) {
         if (!job.refusal.empty()) {
@@ -141,7 +142,10 @@ bool SettleBeforePassword(TJobPlan& plan, TTerminalHost& host, TCallStatus& stat
         const engine::TOutputTarget target =
             job.output.empty() ? engine::TOutputTarget{}
                                : engine::InspectOutput(job.output, outputNamedByUser);
-        if (target.Kind == engine::TOutputKind::Existing && !job.replacesNothing) {
+        // A salvage asks about the restored name only if the container turns out whole and the
+        // decryption is to take it: a damaged one is kept beside it, replacing nothing.
+        if (target.Kind == engine::TOutputKind::Existing && !job.replacesNothing &&
+            !askAtClaim) {
             const engine::TAnswer answer = host.AskOverwrite(job.output);
             EndIfSignalled();
             if (answer == engine::TAnswer::Cancel && !host.QuestionUnanswered())
@@ -292,7 +296,7 @@ int RunDecrypt(const TCliArguments& arguments)
     TCallStatus status;
     std::vector<TPlannedJob*> toRun;
     // A stored name is the container's: a symlink at it is a name to replace, never followed.
-    if (!SettleBeforePassword(plan, host, status, toRun, false))
+    if (!SettleBeforePassword(plan, host, status, toRun, false, arguments.salvage))
         return ExitFailure;
     const engine::TJobOptions options = JobOptionsOf(arguments);
     return RunJobs(toRun, host, status, [&](const TPlannedJob& job) {

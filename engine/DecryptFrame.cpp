@@ -279,7 +279,12 @@ TJobResult RunDecryptFrame(TJobHost& host, const TJobOptions& options, TJobInput
                                  ? std::min(candidates.size(), MaxPasses)
                                  : 1;
     std::optional<platform::TFileIdentity> confirmed;
-    if (confirmable && !cutSalvage && !options.SalvageOfRefused &&
+    // A salvage asked for in advance writes beside the restored name and replaces nothing: the
+    // question about a file at that name waits until a decryption that turned out whole is to
+    // take the name. A damaged container then asks nothing.
+    const bool confirmAtClaim = confirmable && options.Salvage && !options.SalvageOfRefused &&
+                                target.Kind == TOutputKind::Existing;
+    if (confirmable && !cutSalvage && !options.SalvageOfRefused && !confirmAtClaim &&
         !ConfirmOverwrite(host, target, confirmed))
         return JobResult(TJobOutcome::OverwriteDeclined, output);
     // What an earlier decryption into this folder left when it was killed (a stick pulled, the
@@ -322,6 +327,7 @@ TJobResult RunDecryptFrame(TJobHost& host, const TJobOptions& options, TJobInput
     };
     TLoopEnd end = TLoopEnd::Finished;
     bool crcMatches = true;
+    bool declinedAtClaim = false;
     TTestResult test;
     bool tested = false;
     try {
@@ -376,8 +382,17 @@ TJobResult RunDecryptFrame(TJobHost& host, const TJobOptions& options, TJobInput
                     end = TLoopEnd::Stopped;
             }
             if (confirmable && crcMatches && test.End == TTestEnd::Passed &&
-                end == TLoopEnd::Finished)
+                end == TLoopEnd::Finished) {
+                if (confirmAtClaim) {
+                    if (!ConfirmOverwrite(host, InspectOutput(output, !destination.Named.empty()),
+                                          confirmed)) {
+                        declinedAtClaim = true;
+                        break;
+                    }
+                    outputFile->ConfirmReplacement(confirmed);
+                }
                 outputFile->Commit();
+            }
             break;
         }
     } catch (const ENameTaken&) {
@@ -414,6 +429,13 @@ TJobResult RunDecryptFrame(TJobHost& host, const TJobOptions& options, TJobInput
         host.StoppedDisplay(LineDecryptStopped + inputText);
         return JobResult(TJobOutcome::Stopped, output);
     }
+    if (declinedAtClaim) {
+        outputFile->Discard(&host, options.SecureWipe);
+        host.ClearPassword();
+        CurrentHeader.Clear();
+        host.RefusedDisplay(LineDecryptFailed + inputText);
+        return JobResult(TJobOutcome::OverwriteDeclined, output);
+    }
     if (cutSalvage) {
         const std::string message = body.CutText + "\n  " + body.Cut->Lines().back();
         return KeepCutSalvage(host, options, *outputFile, output, input.Path(), *body.Cut, message);
@@ -423,7 +445,9 @@ TJobResult RunDecryptFrame(TJobHost& host, const TJobOptions& options, TJobInput
         // damaged mode byte): the map says what little is known, and a salvage keeps the bytes.
         const TDamageMap damage =
             checked ? PlainDamageMap(outputFile->BytesWritten(), CurrentHeader.CipherId,
-                                     CurrentHeader.ModeIndex)
+                                     CurrentHeader.ModeIndex,
+                                     CurrentHeader.PlainLength &&
+                                         *CurrentHeader.PlainLength == outputFile->BytesWritten())
                     : TDamageMap{};
         if (checked && options.Salvage && target.Kind != TOutputKind::PassThrough)
             return KeepPlainSalvage(host, options, *outputFile, output, input.Path(), damage);

@@ -209,6 +209,12 @@ public:
                 std::string& error, unsigned finalMode = 0666);
     // The older form: a path that is absent or whose replacement was confirmed.
     bool Create(const std::filesystem::path& finalPath, std::string& error);
+    // The replacement confirmed only once the output is complete, before Commit: a decryption
+    // that would have been salvaged had it been damaged asks about the name it takes only then.
+    void ConfirmReplacement(std::optional<platform::TFileIdentity> identity)
+    {
+        confirmed = identity;
+    }
     // Call before Create for an output that holds plain bytes (a decryption) of about
     // expectedSize bytes. Where the output's file system has no unnamed files (FAT, exFAT, most
     // FUSE file systems), the bytes are then written into an unnamed file of the system's

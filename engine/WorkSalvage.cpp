@@ -82,7 +82,7 @@ TJobResult ClaimSalvage(TJobHost& host, TJobOutput& salvage, const std::filesyst
     }
     // The damage was said in the question that led here, where the host asked it.
     std::string message = (options.SalvageOfRefused ? std::string() : damage + "\n\n") +
-                          texts.SalvagedAs + kept.string() + " (" + map.Recovered() + ").\n" +
+                          texts.SalvagedAs + kept.string() + " (" + map.Recovered() + ").\n  " +
                           (report.empty() ? reportError : texts.SalvageReportAt + report.string());
     if (options.DecWipeInput)
         message += "\n\n" + texts.NotConfirmedNotWiped + inputText;
@@ -104,20 +104,22 @@ int BlockBytesOf(int cipherId)
 
 } // namespace
 
-TDamageMap PlainDamageMap(int64_t bodyBytes, int cipherId, int modeIndex)
+TDamageMap PlainDamageMap(int64_t bodyBytes, int cipherId, int modeIndex, bool whole)
 {
     TDamageMap map;
     TSalvageRange range;
     range.State = TSalvageRange::Unchecked;
-    range.Fault = "the CRC-32 of the whole differs: the body may be damaged or cut, and a CRC-32 "
-                  "does not say where";
+    range.Fault = whole ? "the CRC-32 of the whole differs: the body is damaged, and a CRC-32 "
+                          "does not say where"
+                        : "the CRC-32 of the whole differs: the body may be damaged or cut, and a "
+                          "CRC-32 does not say where";
     // A body cut inside a cipher block: the steps end in a partial block, which every mode
     // decrypts as output feedback. For CFB and OFB those are the right bytes; CBC would have
     // needed the whole block, so there they are wrong if the body was cut.
     const int64_t inStep = bodyBytes % JobChunkSize;
     const int64_t partial = inStep % 8192 % BlockBytesOf(cipherId);
     range.Size = bodyBytes;
-    if (modeIndex == 0 && partial != 0) {
+    if (modeIndex == 0 && partial != 0 && !whole) {
         range.Size = bodyBytes - partial;
         map.Ranges.push_back(range);
         range.Begin = range.Size;

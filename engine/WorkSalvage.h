@@ -25,8 +25,9 @@ TJobResult RefuseDamagedCompressed(TJobHost& host, const TJobOptions& options, T
                                    const TPasswordCandidate* confirmed);
 
 // A plain body whose password the check value confirmed and whose CRC-32 differs: what the damage
-// map can say of it (nothing locates the damage). bodyBytes: the bytes decrypted.
-TDamageMap PlainDamageMap(int64_t bodyBytes, int cipherId, int modeIndex);
+// map can say of it (nothing locates the damage). bodyBytes: the bytes decrypted; whole: the
+// container's stored plain length says they are all of them (it is damaged, not cut).
+TDamageMap PlainDamageMap(int64_t bodyBytes, int cipherId, int modeIndex, bool whole = false);
 
 // A plain body cut after bodyBytes of its plainLength: what is there and right (a CBC body cut
 // inside a cipher block loses that block's bytes, which needed the block's end), and what is
