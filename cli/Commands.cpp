@@ -77,7 +77,8 @@ void ShowLines(const std::string& subject, const std::string& message)
             std::fprintf(stderr, "morvane-cli: %s\n",
                          PrintableName(subject + OneLine(head[0])).c_str());
             for (size_t i = 1; i < head.size(); ++i)
-                PrintWrapped("  " + PrintableName(OneLine(head[i])));
+                for (const std::string& part : head[i])
+                    PrintWrapped("  " + PrintableName(part));
         }
         head.clear();
     };
