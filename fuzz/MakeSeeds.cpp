@@ -1,7 +1,11 @@
-// Writes the seed corpora of the fuzz targets into DIR/reader, DIR/chunk and DIR/name:
+// Writes the seed corpora of the fuzz targets into DIR/reader, DIR/salvage, DIR/chunk and DIR/name:
 //   reader: containers of every cipher and mode, written by the engine's own jobs with the fuzz
 //           password, as plain bodies (with and without check value and CRC-32) and compressed
 //           bodies (one chunk, and two chunks with an empty last one);
+//   salvage: damaged containers, written with the fuzz password and then broken as disks and
+//           transfers break them: a flipped bit in a chunk, cut inside a chunk or inside the
+//           table, a table entry too short or too long, header sizes that cannot be right, and a
+//           plain body cut or flipped;
 //   chunk:  zlib streams of text, random and repeated bytes at several levels and strategies,
 //           each behind its expected length;
 //   name:   FileName fields as new containers write them (names in both code pages, UTF-8, comma
@@ -16,6 +20,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -96,6 +101,72 @@ int ReaderSeeds(const fs::path& directory, const fs::path& work)
                 ++count;
             }
         }
+    }
+    return count;
+}
+
+std::vector<uint8_t> ReadAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+int SalvageSeeds(const fs::path& directory, const fs::path& work)
+{
+    int count = 0;
+    fuzz::TFuzzHost host;
+    // A few ciphers, one per mode: the walk differs by mode (whole blocks, byte mode, feedback).
+    const uint8_t pairs[][2] = {{0, 0}, {1, 3}, {4, 1}, {5, 2}};
+    for (const auto& pair : pairs) {
+        const std::string stem = std::string(CipherNames[pair[0]]) + "-" + ModeNames[pair[1]];
+        engine::TJobOptions options;
+        options.AlgorithmIndex = pair[0];
+        options.CipherModeIndex = pair[1];
+        options.IncludePass = true;
+        options.IncludeCRC = true;
+        const fs::path input = work / "s.bin";
+        // Three whole chunks and a short last one, each compressing to a few hundred bytes.
+        auto text = Text(3 * 32767 + 500);
+        for (size_t i = 0; i < text.size(); i += 997)
+            text[i] = static_cast<uint8_t>(i / 997);
+        Write(input, text);
+        const fs::path compressed = work / "c.mvx";
+        const fs::path plain = work / "p.mvx";
+        fs::remove(compressed);
+        fs::remove(plain);
+        if (engine::EncryptCompressedFile(host, options, input, compressed).Outcome !=
+                engine::TJobOutcome::Finished ||
+            engine::EncryptFile(host, options, input, plain).Outcome !=
+                engine::TJobOutcome::Finished)
+            throw std::runtime_error("cannot write the salvage seeds");
+        const std::vector<uint8_t> whole = ReadAll(compressed);
+        const size_t table = 8; // four chunks, two bytes each
+        // The stream of the first chunk, by the table's first entry.
+        const size_t firstChunk =
+            static_cast<size_t>(whole[whole.size() - table] << 8 | whole[whole.size() - table + 1]);
+        auto variant = [&](const std::string& name, std::vector<uint8_t> bytes) {
+            Write(directory / (stem + "-" + name + ".mvx"), bytes);
+            ++count;
+        };
+        auto flipped = whole;
+        flipped[engine::HeaderSize + firstChunk + 40] ^= 0x04; // inside the second chunk
+        variant("chunk-flipped", flipped);
+        variant("cut-in-last-chunk", {whole.begin(), whole.end() - table - 30});
+        variant("cut-in-table", {whole.begin(), whole.end() - 3});
+        for (const int delta : {-3, 3}) {
+            auto entry = whole;
+            const size_t at = whole.size() - table + 1;
+            entry[at] = static_cast<uint8_t>(entry[at] + delta);
+            variant(delta < 0 ? "entry-short" : "entry-long", entry);
+        }
+        auto sizes = whole;
+        sizes[engine::OffsetLastChunkSize + 2] = 0x7F; // far beyond a chunk
+        variant("last-chunk-size-impossible", sizes);
+        const std::vector<uint8_t> plainBytes = ReadAll(plain);
+        variant("plain-cut", {plainBytes.begin(), plainBytes.begin() + plainBytes.size() / 2 + 3});
+        auto plainFlipped = plainBytes;
+        plainFlipped[plainBytes.size() - 100] ^= 0x80;
+        variant("plain-flipped", plainFlipped);
     }
     return count;
 }
@@ -201,16 +272,18 @@ int main(int argc, char** argv)
     try {
         const fs::path root = argv[1];
         fs::create_directories(root / "reader");
+        fs::create_directories(root / "salvage");
         fs::create_directories(root / "chunk");
         fs::create_directories(root / "name");
         const fs::path work = root / "work";
         fs::create_directories(work);
         const int readers = ReaderSeeds(root / "reader", work);
+        const int salvages = SalvageSeeds(root / "salvage", work);
         const int chunks = ChunkSeeds(root / "chunk");
         const int names = NameSeeds(root / "name");
         fs::remove_all(work);
-        std::printf("%d reader seeds, %d chunk seeds, %d name seeds in %s\n", readers, chunks,
-                    names, argv[1]);
+        std::printf("%d reader seeds, %d salvage seeds, %d chunk seeds, %d name seeds in %s\n",
+                    readers, salvages, chunks, names, argv[1]);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "fuzz_make_seeds: %s\n", e.what());
         return 1;
