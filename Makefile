@@ -37,10 +37,10 @@ configure: deps
 build: configure
 	cmake --build $(BUILD) -j$(JOBS)
 
-# The fuzz targets under the sanitizers (the seed corpora replayed, then 30 s of fuzzing per
+# The fuzz targets under the sanitizers (the seed corpora replayed, then 24 s of fuzzing per
 # target; the fuzzer's own lines go to a log, shown whole on a finding), the threaded units'
 # tests under ThreadSanitizer, then the test suite.
-FUZZ_SECONDS ?= 30
+FUZZ_SECONDS ?= 24
 
 test: build
 	@echo "fuzzing $(FUZZ_SECONDS) s per target (log: $(BUILD)/fuzz.log)"

@@ -6,6 +6,8 @@
 //           transfers break them: a flipped bit in a chunk, cut inside a chunk or inside the
 //           table, a table entry too short or too long, header sizes that cannot be right, and a
 //           plain body cut or flipped;
+//   locator: reader seeds as they are, inside self-decrypting files (a module's bytes before
+//           them and the trailer after), and with trailers that lead outside the file;
 //   chunk:  zlib streams of text, random and repeated bytes at several levels and strategies,
 //           each behind its expected length;
 //   name:   FileName fields as new containers write them (names in both code pages, UTF-8, comma
@@ -13,6 +15,7 @@
 //           them (no tag, zeros or an earlier name behind), each after a byte of readings.
 // Usage: fuzz_make_seeds DIR
 #include "engine/ChunkCodec.h"
+#include "engine/SfxTrailer.h"
 #include "engine/TextCodec.h"
 #include "engine/Work.h"
 #include "fuzz/FuzzHost.h"
@@ -171,6 +174,37 @@ int SalvageSeeds(const fs::path& directory, const fs::path& work)
     return count;
 }
 
+int LocatorSeeds(const fs::path& directory, const fs::path& readers)
+{
+    int count = 0;
+    // A module's first bytes, as both systems' modules begin.
+    const std::vector<std::vector<uint8_t>> modules = {{0x7F, 'E', 'L', 'F', 2, 1, 1, 0},
+                                                       {'M', 'Z', 0x90, 0, 3, 0, 0, 0}};
+    for (const char* name : {"aes-cbc-plain.mvx", "twofish-cbc-compressed.mvx",
+                             "gost-cfb8-plain-nocheck.mvx"}) {
+        const std::vector<uint8_t> container = ReadAll(readers / name);
+        Write(directory / name, container);
+        ++count;
+        for (size_t m = 0; m < modules.size(); ++m) {
+            std::vector<uint8_t> module = modules[m];
+            const std::vector<uint8_t> body = Random(600, static_cast<uint32_t>(m + 7));
+            module.insert(module.end(), body.begin(), body.end());
+            const int64_t payload = static_cast<int64_t>(container.size()) - engine::HeaderSize;
+            for (const int64_t claimed : {payload, payload + 1, int64_t{-1}, payload + 100000}) {
+                std::vector<uint8_t> file = module;
+                file.insert(file.end(), container.begin(), container.end());
+                const engine::TSfxTrailerBytes trailer = engine::EncodeSfxTrailer(claimed);
+                file.insert(file.end(), trailer.begin(), trailer.end());
+                Write(directory / ("sfx-" + std::to_string(m) + "-" + std::to_string(claimed) +
+                                   "-" + name),
+                      file);
+                ++count;
+            }
+        }
+    }
+    return count;
+}
+
 int ChunkSeeds(const fs::path& directory)
 {
     int count = 0;
@@ -273,17 +307,19 @@ int main(int argc, char** argv)
         const fs::path root = argv[1];
         fs::create_directories(root / "reader");
         fs::create_directories(root / "salvage");
+        fs::create_directories(root / "locator");
         fs::create_directories(root / "chunk");
         fs::create_directories(root / "name");
         const fs::path work = root / "work";
         fs::create_directories(work);
         const int readers = ReaderSeeds(root / "reader", work);
         const int salvages = SalvageSeeds(root / "salvage", work);
+        const int locators = LocatorSeeds(root / "locator", root / "reader");
         const int chunks = ChunkSeeds(root / "chunk");
         const int names = NameSeeds(root / "name");
         fs::remove_all(work);
-        std::printf("%d reader seeds, %d salvage seeds, %d chunk seeds, %d name seeds in %s\n",
-                    readers, salvages, chunks, names, argv[1]);
+        std::printf("%d reader, %d salvage, %d locator, %d chunk and %d name seeds in %s\n",
+                    readers, salvages, locators, chunks, names, argv[1]);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "fuzz_make_seeds: %s\n", e.what());
         return 1;
