@@ -4,12 +4,9 @@
 
 #include "engine/JobHost.h"
 #include "engine/Work.h"
-#include "engine/WorkSalvage.h"
-#include "platform/FileSystem.h"
 
 #include <cctype>
 #include <string>
-#include <string_view>
 
 namespace mv::app {
 
@@ -376,8 +373,99 @@ std::string DropOneFileText(uint8_t language, const std::string& taken, size_t l
                          : "The other " + count + " dropped items were left out.");
 }
 
+engine::TDamageTexts DamageTexts(uint8_t language)
+{
+    if (language != 1)
+        return {};
+    engine::TDamageTexts t;
+    // "20 de octeti", "19 octeti"; "53,1 %"; "832.400".
+    t.LargeCountLink = " de";
+    t.DecimalSeparator = ',';
+    t.DigitGroupSeparator = ".";
+    t.Damaged = "Containerul este deteriorat: {reason}";
+    t.DamagedShort = "Containerul este deteriorat.";
+    t.Cut = "Containerul este trunchiat: {there} din cei {whole} octeti ai sai sunt prezenti.";
+    t.SaveQuestion = "Salvati ce se poate recupera ca {salvaged}? Partile deteriorate sunt "
+                     "umplute cu octeti zero; {name} nu este atins.";
+    t.OneByte = "{n} octet";
+    t.Bytes = "{n} octeti";
+    t.OneChunk = "{n} fragment";
+    t.Chunks = "{n} fragmente";
+    t.ByteRange = "octetii {first}\u2013{last} ai fisierului";
+    t.NoBytes = "niciun octet al fisierului";
+    t.OneChunkAt = "fragmentul {chunk}";
+    t.ChunkRange = "fragmentele de la {first} la {last}";
+    t.OfCount = " din {count}";
+    t.ChunksOnward = "fragmentele de la fragmentul {first} incolo";
+    t.ZeroedOne = "{chunks} ({bytes}) nu poate fi decomprimat: {fault}";
+    t.ZeroedMany = "{chunks} ({bytes}) nu pot fi decomprimate: {fault}";
+    t.MissingOne = "{chunks} ({bytes}) lipseste: {fault}";
+    t.MissingMany = "{chunks} ({bytes}) lipsesc: {fault}";
+    t.MissingOnward = "{chunks} lipsesc: {fault}";
+    t.MissingBytes = "{bytes} lipsesc: {fault}";
+    t.UncheckedBytes = "{bytes}: decriptati, neverificati: {fault}";
+    t.NoChunkIntact = "niciun fragment nu este intact";
+    t.OneChunkIntact = "{n} fragment este intact";
+    t.ChunksIntact = "{n} fragmente sunt intacte";
+    t.RecoveredUnchecked = "recuperati {bytes}, neverificati";
+    t.RecoveredPartUnchecked = "recuperati {there} din {bytes}, neverificati";
+    t.RecoveredShare = "recuperate {good} din {chunks}, {percent} % din octeti";
+    t.RecoveredRestUnknown =
+        "recuperate {good} din {chunks}, {bytes}; lungimea restului este necunoscuta";
+    t.ReportContainer = "Salvat din: {path}";
+    t.ReportSalvaged = "Fisier salvat: {path}";
+    t.ReportGood = "Bune (restaurate, fiecare fragment verificat prin lungimea sa si Adler-32):";
+    t.ReportZeroed = "Inlocuite cu zero (deteriorate; tot atatia octeti zero in locul lor):";
+    t.ReportMissing = "Lipsa (nu sunt in fisierul salvat):";
+    t.ReportUnchecked = "Neverificate (decriptate; nimic nu arata care octeti sunt corecti):";
+    t.ReportNotes = "Note:";
+    t.InflateInflated = "decomprimat";
+    t.InflateBadHeader = "nu este un flux zlib";
+    t.InflateNeedsDictionary = "un flux zlib care cere un dictionar prestabilit";
+    t.InflateBadData = "date deflate invalide sau trunchiate";
+    t.InflateTooLong = "se decomprima in mai multi octeti decat are fragmentul";
+    t.InflateTooShort = "se decomprima in mai putini octeti decat are fragmentul";
+    t.InflateBadChecksum = "suma de control Adler-32 difera";
+    t.InflateTrailingBytes = "dupa sfarsitul fluxului zlib urmeaza octeti";
+    t.InflateUnknown = "necunoscut";
+    t.EndsBeforeThem = "containerul se termina inaintea lor";
+    t.EndsBeforeIt = "containerul se termina inaintea lui";
+    t.LengthUnknown = "lungimea sa este necunoscuta";
+    t.CutInsideChunk = "containerul este trunchiat in interiorul fragmentului {chunk}";
+    t.DamageEndNotFound = "nu se poate gasi unde se termina deteriorarea, si deci nici unde "
+                          "incepe fragmentul urmator";
+    t.EntryTooFew = "tabela de fragmente da fragmentului {chunk} {entry} octeti, prea putini "
+                    "pentru cei {expected} ai sai; de aici incolo tabela nu poate fi corecta";
+    t.EntryCorrected =
+        "intrarea {entry} din tabela de fragmente indica {says} octeti; fragmentul are {has}";
+    t.TableCut =
+        "tabela de fragmente este trunchiata: {there} din cei {whole} octeti ai ei sunt prezenti";
+    t.BytesAfterTable = "{n} octeti urmeaza dupa tabela de fragmente";
+    const std::string last =
+        "fragmentul {chunk} este ultimul: fluxul sau zlib se termina, verificat, dupa {produced} "
+        "octeti";
+    t.LastByStreamCount = last + ", desi ChunkTableSize din antet da {count} fragmente";
+    t.LastByStreamImpossible = last + "; LastChunkSize {size} din antet este imposibil";
+    t.LastByStreamSize = last + ", desi LastChunkSize din antet spune {size}";
+    t.CrcDiffersDamaged = "CRC-32 al intregului difera: corpul este deteriorat, iar un CRC-32 nu "
+                          "spune unde";
+    t.CrcDiffers = "CRC-32 al intregului difera: corpul poate fi deteriorat sau trunchiat, iar "
+                   "un CRC-32 nu spune unde";
+    t.CbcBlockCut =
+        "gresiti daca corpul a fost trunchiat in interiorul acestui bloc de cifru (CBC)";
+    t.CutBytesThere = "containerul contine acesti octeti; CRC-32 al sau este al intregului fisier";
+    t.NothingRecoverable = "nimic nu poate fi recuperat";
+    t.NothingRecoverableWritten = "nimic nu poate fi recuperat si nimic nu a fost scris";
+    t.NothingSalvagedPassword =
+        "Nu s-a salvat nimic: parola nu trece de valoarea de control a containerului.";
+    t.NothingSalvagedNameTaken = "Nu s-a salvat nimic: o salvare este pastrata langa numele "
+                                 "fisierului de iesire, iar {output} este {what}.";
+    return t;
+}
+
 void SetSalvageTexts(uint8_t language, engine::TJobTexts& texts)
 {
+    texts.Damage = DamageTexts(language);
     if (language != 1) {
         texts.SalvageQuestion = engine::TJobTexts{}.SalvageQuestion;
         texts.LineSalvaged = engine::TJobTexts{}.LineSalvaged;
@@ -418,22 +506,6 @@ std::string MessageTitle(TMessageKind kind, uint8_t language)
     if (kind != TMessageKind::Warning)
         return ApplicationTitle;
     return std::string(ApplicationTitle) + (language == 1 ? " - Atentie" : " - Warning");
-}
-
-std::string SalvageQuestionText(uint8_t language, const engine::TJobResult& refused)
-{
-    if (language != 1)
-        return engine::SalvageQuestionText(refused);
-    const std::string name = refused.OutputPath.filename().string();
-    // The cut's figures follow the engine's words for it.
-    const std::string_view cut = "The container is cut: ";
-    const std::string happened =
-        refused.Detail.rfind(cut, 0) == 0
-            ? "Containerul este trunchiat: " + refused.Detail.substr(cut.size())
-            : std::string("Containerul este deteriorat.");
-    return happened + "\n\nSalvati ce se poate recupera ca " +
-           platform::NameWithSuffix(name, ".salvaged") +
-           "? Partile deteriorate sunt umplute cu octeti zero; " + name + " nu este atins.";
 }
 
 void ShowSfxTargetInCaption(TMainWindow& window, engine::TSfxTarget target)

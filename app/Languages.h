@@ -38,15 +38,13 @@ std::string DropFolderText(uint8_t language, const std::string& folder);
 std::string DropOneFileText(uint8_t language, const std::string& taken, size_t leftOut);
 
 // The texts of a salvage in the language: the question after a decryption refused as damaged,
-// the salvage's job line and its message.
+// the salvage's job line and its message, and the damage texts.
 void SetSalvageTexts(uint8_t language, engine::TJobTexts& texts);
+// What a damaged or cut container is told with, in the language (1 Romanian, otherwise English).
+engine::TDamageTexts DamageTexts(uint8_t language);
 
 // The self-decrypting box's caption names the file of the system chosen: "(exe)" or "(run)".
 void ShowSfxTargetInCaption(TMainWindow& window, engine::TSfxTarget target);
-
-// The one question after a decryption refused as damaged: what happened, and whether to save
-// what can be recovered, named, with what a salvage writes and that the restored name is left.
-std::string SalvageQuestionText(uint8_t language, const engine::TJobResult& refused);
 
 // The texts that say what a decryption restored and how its name and password were read.
 void SetRestoredTexts(uint8_t language, engine::TJobTexts& texts);

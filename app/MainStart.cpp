@@ -4,6 +4,7 @@
 #include "app/PasswordQuery.h"
 #include "app/PasswordStrength.h"
 #include "cipher/BitOps.h"
+#include "engine/WorkSalvage.h"
 
 namespace mv::app {
 
@@ -111,7 +112,7 @@ void TMainForm::StartDecryption()
     // as zero bytes, asking nothing about the restored name, which it never writes.
     if (lastJobResult_ && lastJobResult_->Outcome == engine::TJobOutcome::Damaged &&
         lastJobResult_->Salvageable &&
-        window_.AskYesNo(SalvageQuestionText(variabile_.CurrentLanguage, *lastJobResult_)) ==
+        window_.AskYesNo(engine::SalvageQuestionText(*lastJobResult_, jobHost_.Texts().Damage)) ==
             engine::TAnswer::Yes)
         RunJob(services_.Jobs.DecryptFile, variabile_.DecInputFile, variabile_.DecOutputPath,
                TSalvageStep::Salvage);

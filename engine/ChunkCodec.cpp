@@ -1,6 +1,7 @@
 #include "engine/ChunkCodec.h"
 
 #include "cipher/BitOps.h"
+#include "engine/JobHost.h"
 #include "platform/Exception.h"
 
 #include <libdeflate.h>
@@ -158,25 +159,30 @@ TInflateResult TChunkInflater::InflateShort(std::span<const uint8_t> stream,
 
 std::string InflateResultText(TInflateResult result)
 {
+    return InflateResultText(result, TDamageTexts{});
+}
+
+std::string InflateResultText(TInflateResult result, const TDamageTexts& texts)
+{
     switch (result) {
     case TInflateResult::Inflated:
-        return "inflated";
+        return texts.InflateInflated;
     case TInflateResult::BadHeader:
-        return "not a zlib stream";
+        return texts.InflateBadHeader;
     case TInflateResult::NeedsDictionary:
-        return "a zlib stream that needs a preset dictionary";
+        return texts.InflateNeedsDictionary;
     case TInflateResult::BadData:
-        return "invalid or cut-off deflate data";
+        return texts.InflateBadData;
     case TInflateResult::TooLong:
-        return "inflates to more bytes than the chunk holds";
+        return texts.InflateTooLong;
     case TInflateResult::TooShort:
-        return "inflates to fewer bytes than the chunk holds";
+        return texts.InflateTooShort;
     case TInflateResult::BadChecksum:
-        return "the Adler-32 checksum differs";
+        return texts.InflateBadChecksum;
     case TInflateResult::TrailingBytes:
-        return "bytes follow the end of the zlib stream";
+        return texts.InflateTrailingBytes;
     }
-    return "unknown";
+    return texts.InflateUnknown;
 }
 
 // ---- Layout checks ----------------------------------------------------------------------------

@@ -18,6 +18,8 @@ struct libdeflate_decompressor;
 
 namespace mv::engine {
 
+struct TDamageTexts;
+
 // The table buffer holds 32767 bytes, so at most 16383 two-byte entries: inputs of at most
 // 16383 chunks, (16383 - 1) * 32767 + 32766 = 536,821,760 plain bytes.
 inline constexpr int32_t MaxChunkCount = 16383;
@@ -112,8 +114,10 @@ private:
     libdeflate_decompressor* decompressor = nullptr;
 };
 
-// What a result means, for the damaged-container message ("invalid deflate data").
+// What a result means, for the damaged-container message ("invalid deflate data"), in English or
+// in the texts' language.
 std::string InflateResultText(TInflateResult result);
+std::string InflateResultText(TInflateResult result, const TDamageTexts& texts);
 
 // Entry k of a table buffer (big-endian) and the writer's counterpart.
 inline uint16_t ChunkTableEntry(std::span<const uint8_t> table, size_t k)

@@ -254,6 +254,7 @@ TJobResult RunDecryptFrame(TJobHost& host, const TJobOptions& options, TJobInput
         for (const std::string& line : lines)
             message += "\n  " + line;
         TJobResult result = JobResult(TJobOutcome::Damaged, output, body.CutText);
+        result.Cut = true;
         result.DamageMap = lines;
         result.Salvageable = body.Cut->Ranges.front().State != TSalvageRange::Missing;
         if (!(result.Salvageable && options.OfferSalvage))
@@ -407,7 +408,8 @@ TJobResult RunDecryptFrame(TJobHost& host, const TJobOptions& options, TJobInput
             host.EndLoop();
             return body.Damaged(reason, candidates[chosen]);
         }
-        fail(TJobOutcome::Damaged, TextDamagedContainer + reason, TMessageKind::Error);
+        fail(TJobOutcome::Damaged, FillText(texts.Damage.Damaged, {{"reason", reason}}),
+             TMessageKind::Error);
         return JobResult(TJobOutcome::Damaged, output, reason);
     } catch (const platform::Exception& e) {
         currentCipher.reset();
@@ -447,7 +449,8 @@ TJobResult RunDecryptFrame(TJobHost& host, const TJobOptions& options, TJobInput
             checked ? PlainDamageMap(outputFile->BytesWritten(), CurrentHeader.CipherId,
                                      CurrentHeader.ModeIndex,
                                      CurrentHeader.PlainLength &&
-                                         *CurrentHeader.PlainLength == outputFile->BytesWritten())
+                                         *CurrentHeader.PlainLength == outputFile->BytesWritten(),
+                                     texts.Damage)
                     : TDamageMap{};
         if (checked && options.Salvage && target.Kind != TOutputKind::PassThrough)
             return KeepPlainSalvage(host, options, *outputFile, output, input.Path(), damage);

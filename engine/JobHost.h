@@ -64,6 +64,140 @@ struct TWipeReportTexts
                                 "under this file system ({fs}) could not be identified";
 };
 
+// What a damaged or cut container is told with: the damage map, the recovered line, the report
+// kept beside a salvage, the question before one, and the faults and notes the walk over a
+// compressed body finds. {key} stands for what is put in. The header's field names
+// (ChunkTableSize, LastChunkSize) and the names of the checks (CRC-32, Adler-32, zlib, CBC) stay
+// as they are in every language.
+//
+// A count that stands right before its noun ("{n} bytes", "{whole} bytes") is written with
+// LargeCountLink after it when its last two digits are 00 (from 100 on) or 20 to 99, as Romanian
+// says "20 de octeti" but "19 octeti"; the other placeholders are plain numbers.
+struct TDamageTexts
+{
+    std::string LargeCountLink;
+    // The decimal separator of a share ("53.1 %"), and what groups the digits of a long figure
+    // in threes ("832,400").
+    char DecimalSeparator = '.';
+    std::string DigitGroupSeparator = ",";
+
+    // A container that cannot be read back: the reason follows, or the damage map under it says
+    // where.
+    std::string Damaged = "The container is damaged: {reason}";
+    std::string DamagedShort = "The container is damaged.";
+    // A plain body shorter than the length its header carries.
+    std::string Cut = "The container is cut: {there} of its {whole} bytes are there.";
+    // The question after a refusal: what happened comes before it, the salvage's file name and the
+    // restored file's go in.
+    std::string SaveQuestion = "Save what can be recovered as {salvaged}? Damaged parts are "
+                               "filled with zero bytes; {name} is not touched.";
+
+    // Counts with their noun.
+    std::string OneByte = "{n} byte";
+    std::string Bytes = "{n} bytes";
+    std::string OneChunk = "{n} chunk";
+    std::string Chunks = "{n} chunks";
+    // A stretch of the restored file.
+    std::string ByteRange = "bytes {first}\u2013{last} of the file";
+    std::string NoBytes = "no bytes of the file";
+    // Chunks, counted from 1; OfCount follows the first three where the header gives the count.
+    std::string OneChunkAt = "chunk {chunk}";
+    std::string ChunkRange = "chunks {first} to {last}";
+    std::string OfCount = " of {count}";
+    std::string ChunksOnward = "the chunks from chunk {first} on";
+
+    // The map's lines: {chunks} and {bytes} as above, {fault} why.
+    std::string ZeroedOne = "{chunks} ({bytes}) does not inflate: {fault}";
+    std::string ZeroedMany = "{chunks} ({bytes}) do not inflate: {fault}";
+    std::string MissingOne = "{chunks} ({bytes}) is missing: {fault}";
+    std::string MissingMany = "{chunks} ({bytes}) are missing: {fault}";
+    // Chunks from one on whose end nothing gives.
+    std::string MissingOnward = "{chunks} are missing: {fault}";
+    std::string MissingBytes = "{bytes} are missing: {fault}";
+    std::string UncheckedBytes = "{bytes}: decrypted, unchecked: {fault}";
+    std::string NoChunkIntact = "no chunk is intact";
+    std::string OneChunkIntact = "{n} chunk is intact";
+    std::string ChunksIntact = "{n} chunks are intact";
+
+    // What a salvage keeps: {bytes} and {chunks} are counts with their noun.
+    std::string RecoveredUnchecked = "recovered {bytes}, unchecked";
+    std::string RecoveredPartUnchecked = "recovered {there} of {bytes}, unchecked";
+    std::string RecoveredShare = "recovered {good} of {chunks}, {percent} % of the bytes";
+    std::string RecoveredRestUnknown =
+        "recovered {good} of {chunks}, {bytes}; the length of the rest is unknown";
+
+    // The report beside a salvaged file, and its sections' titles.
+    std::string ReportContainer = "Salvaged from: {path}";
+    std::string ReportSalvaged = "Salvaged file: {path}";
+    std::string ReportGood = "Good (restored, and each chunk checked by its length and Adler-32):";
+    std::string ReportZeroed = "Zeroed (damaged; as many zero bytes in their place):";
+    std::string ReportMissing = "Missing (not in the salvaged file):";
+    std::string ReportUnchecked = "Unchecked (decrypted; nothing tells which bytes are right):";
+    std::string ReportNotes = "Notes:";
+
+    // Why a chunk does not inflate.
+    std::string InflateInflated = "inflated";
+    std::string InflateBadHeader = "not a zlib stream";
+    std::string InflateNeedsDictionary = "a zlib stream that needs a preset dictionary";
+    std::string InflateBadData = "invalid or cut-off deflate data";
+    std::string InflateTooLong = "inflates to more bytes than the chunk holds";
+    std::string InflateTooShort = "inflates to fewer bytes than the chunk holds";
+    std::string InflateBadChecksum = "the Adler-32 checksum differs";
+    std::string InflateTrailingBytes = "bytes follow the end of the zlib stream";
+    std::string InflateUnknown = "unknown";
+
+    // What the walk over a compressed body finds.
+    std::string EndsBeforeThem = "the container ends before them";
+    std::string EndsBeforeIt = "the container ends before it";
+    std::string LengthUnknown = "its length is unknown";
+    std::string CutInsideChunk = "the container is cut inside chunk {chunk}";
+    std::string DamageEndNotFound =
+        "where the damage ends, and with it where the next chunk begins, cannot be found";
+    std::string EntryTooFew = "the chunk table gives chunk {chunk} {entry} bytes, too few to hold "
+                              "its {expected}; the table cannot be right from there on";
+    std::string EntryCorrected =
+        "entry {entry} of the chunk table says {says} bytes; the chunk has {has}";
+    std::string TableCut = "the chunk table is cut: {there} of its {whole} bytes are there";
+    std::string BytesAfterTable = "{n} bytes follow the chunk table";
+    // A chunk whose stream ends, checked, short of a whole chunk: the last, whatever the header
+    // says ({count} chunks in its table, an impossible or another LastChunkSize {size}).
+    std::string LastByStreamCount = "chunk {chunk} is the last: its zlib stream ends, checked, on "
+                                    "{produced} bytes, where the header's ChunkTableSize gives "
+                                    "{count} chunks";
+    std::string LastByStreamImpossible = "chunk {chunk} is the last: its zlib stream ends, "
+                                         "checked, on {produced} bytes; the header's "
+                                         "LastChunkSize {size} is impossible";
+    std::string LastByStreamSize = "chunk {chunk} is the last: its zlib stream ends, checked, on "
+                                   "{produced} bytes, where the header's LastChunkSize says "
+                                   "{size}";
+
+    // A plain body: its CRC-32 differs, and says nothing of where.
+    std::string CrcDiffersDamaged = "the CRC-32 of the whole differs: the body is damaged, and a "
+                                    "CRC-32 does not say where";
+    std::string CrcDiffers = "the CRC-32 of the whole differs: the body may be damaged or cut, "
+                             "and a CRC-32 does not say where";
+    std::string CbcBlockCut = "wrong if the body was cut inside this cipher block (CBC)";
+    std::string CutBytesThere = "the container holds these bytes; its CRC-32 is of the whole file";
+
+    // A refusal that kept nothing.
+    std::string NothingRecoverable = "nothing can be recovered";
+    std::string NothingRecoverableWritten = "nothing can be recovered, and nothing was written";
+    std::string NothingSalvagedPassword =
+        "Nothing was salvaged: the password does not pass the container's check value.";
+    std::string NothingSalvagedNameTaken = "Nothing was salvaged: a salvage is kept beside the "
+                                           "output's name, and {output} is {what}.";
+};
+
+// Whether a count takes LargeCountLink before its noun: its last two digits are 00 (from 100 on)
+// or 20 to 99.
+bool IsLargeCount(int64_t n);
+// A count as DamageTexts write it before its noun: the number, and LargeCountLink where it is
+// large.
+std::string CountText(const TDamageTexts& texts, int64_t n);
+// A count with its noun: one, else many.
+std::string CountWith(const TDamageTexts& texts, int64_t n, const std::string& one,
+                      const std::string& many);
+
 // The language-dependent texts the jobs show, English by default. The app fills them from the
 // current language table; every other host may keep the defaults.
 struct TJobTexts
@@ -136,6 +270,7 @@ struct TJobTexts
     // The user's decimal separator, used in the speed figure.
     char DecimalSeparator = '.';
     TWipeReportTexts WipeReport;
+    TDamageTexts Damage;
 };
 
 // One refresh of the status page after a job step. The texts are complete label texts; the
@@ -153,7 +288,8 @@ struct TStatusUpdate
     int64_t TotalBytes = 0;
 };
 
-// text with each {key} replaced by its value (the texts above that name what they hold so).
+// text with each {key} replaced by its value (the texts above that name what they hold so). The
+// values are put in as they are: a value that holds a {key} of its own (a file name) stays so.
 std::string FillText(std::string text,
                      std::initializer_list<std::pair<const char*, std::string>> values);
 

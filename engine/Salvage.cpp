@@ -32,38 +32,40 @@ void DecryptInPortions(cipher::TMV_blockcipher& cipher, uint8_t* bytes, size_t c
     }
 }
 
-std::string Plural(int64_t n, const char* one, const char* many)
+std::string ByteCount(const TDamageTexts& texts, int64_t n)
 {
-    return std::to_string(n) + " " + (n == 1 ? one : many);
+    return CountWith(texts, n, texts.OneByte, texts.Bytes);
 }
 
-std::string BytesText(int64_t begin, int64_t size)
+std::string BytesText(const TDamageTexts& texts, int64_t begin, int64_t size)
 {
     if (size <= 0)
-        return "no bytes of the file";
-    return "bytes " + std::to_string(begin) + "\u2013" + std::to_string(begin + size - 1) +
-           " of the file";
+        return texts.NoBytes;
+    return FillText(texts.ByteRange,
+                    {{"first", std::to_string(begin)}, {"last", std::to_string(begin + size - 1)}});
 }
 
-std::string ChunksText(const TSalvageRange& range, int64_t count)
+std::string ChunksText(const TDamageTexts& texts, const TSalvageRange& range, int64_t count)
 {
-    const std::string of = count > 0 ? " of " + std::to_string(count) : std::string();
+    const std::string of =
+        count > 0 ? FillText(texts.OfCount, {{"count", std::to_string(count)}}) : std::string();
     if (range.LastChunk < 0)
-        return "the chunks from chunk " + std::to_string(range.FirstChunk + 1) + " on";
+        return FillText(texts.ChunksOnward, {{"first", std::to_string(range.FirstChunk + 1)}});
     if (range.FirstChunk == range.LastChunk)
-        return "chunk " + std::to_string(range.FirstChunk + 1) + of;
-    return "chunks " + std::to_string(range.FirstChunk + 1) + " to " +
-           std::to_string(range.LastChunk + 1) + of;
+        return FillText(texts.OneChunkAt, {{"chunk", std::to_string(range.FirstChunk + 1)}}) + of;
+    return FillText(texts.ChunkRange, {{"first", std::to_string(range.FirstChunk + 1)},
+                                       {"last", std::to_string(range.LastChunk + 1)}}) +
+           of;
 }
 
 // A share in per cent with one decimal, rounded down: 100.0 only for everything.
-std::string Percent(int64_t part, int64_t whole)
+std::string Percent(int64_t part, int64_t whole, char separator)
 {
-    if (whole <= 0)
-        return part >= whole ? "100.0" : "0.0";
-    const auto tenths = static_cast<int64_t>(
-        std::floor(static_cast<double>(part) * 1000.0 / static_cast<double>(whole)));
-    return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
+    int64_t tenths = part >= whole ? 1000 : 0;
+    if (whole > 0)
+        tenths = static_cast<int64_t>(
+            std::floor(static_cast<double>(part) * 1000.0 / static_cast<double>(whole)));
+    return std::to_string(tenths / 10) + separator + std::to_string(tenths % 10);
 }
 
 // The zlib inflater of a search, ended on every way out.
@@ -153,37 +155,40 @@ std::vector<std::string> TDamageMap::Lines() const
     std::vector<std::string> lines;
     for (const TSalvageRange& range : Ranges) {
         const bool several = range.LastChunk != range.FirstChunk;
+        const std::string bytes = BytesText(Texts, range.Begin, range.Size);
+        const std::string chunks = ChunksText(Texts, range, ChunkCount);
         switch (range.State) {
         case TSalvageRange::Good:
             break;
         case TSalvageRange::Zeroed:
-            lines.push_back(ChunksText(range, ChunkCount) + " (" +
-                            BytesText(range.Begin, range.Size) + ") " + (several ? "do" : "does") +
-                            " not inflate: " + range.Fault);
+            lines.push_back(
+                FillText(several ? Texts.ZeroedMany : Texts.ZeroedOne,
+                         {{"chunks", chunks}, {"bytes", bytes}, {"fault", range.Fault}}));
             break;
         case TSalvageRange::Missing:
-            if (!Compressed) {
-                lines.push_back(BytesText(range.Begin, range.Size) +
-                                " are missing: " + range.Fault);
-                break;
-            }
-            lines.push_back(ChunksText(range, ChunkCount) +
-                            (range.LastChunk >= 0 ? " (" + BytesText(range.Begin, range.Size) + ")"
-                                                  : std::string()) +
-                            (several ? " are" : " is") + " missing: " + range.Fault);
+            if (!Compressed)
+                lines.push_back(
+                    FillText(Texts.MissingBytes, {{"bytes", bytes}, {"fault", range.Fault}}));
+            else if (range.LastChunk < 0)
+                lines.push_back(
+                    FillText(Texts.MissingOnward, {{"chunks", chunks}, {"fault", range.Fault}}));
+            else
+                lines.push_back(
+                    FillText(several ? Texts.MissingMany : Texts.MissingOne,
+                             {{"chunks", chunks}, {"bytes", bytes}, {"fault", range.Fault}}));
             break;
         case TSalvageRange::Unchecked:
-            lines.push_back(BytesText(range.Begin, range.Size) +
-                            ": decrypted, unchecked: " + range.Fault);
+            lines.push_back(
+                FillText(Texts.UncheckedBytes, {{"bytes", bytes}, {"fault", range.Fault}}));
             break;
         }
     }
     lines.insert(lines.end(), Notes.begin(), Notes.end());
     if (Compressed) {
         const int64_t good = GoodChunks();
-        lines.push_back(good == 0   ? std::string("no chunk is intact")
-                        : good == 1 ? std::string("1 chunk is intact")
-                                    : std::to_string(good) + " chunks are intact");
+        lines.push_back(good == 0
+                            ? Texts.NoChunkIntact
+                            : CountWith(Texts, good, Texts.OneChunkIntact, Texts.ChunksIntact));
     }
     return lines;
 }
@@ -195,53 +200,56 @@ std::string TDamageMap::Recovered() const
         for (const TSalvageRange& range : Ranges)
             there += range.State == TSalvageRange::Missing ? 0 : range.Size;
         if (there == KnownBytes())
-            return "recovered " + Plural(there, "byte", "bytes") + ", unchecked";
-        return "recovered " + std::to_string(there) + " of " +
-               Plural(KnownBytes(), "byte", "bytes") + ", unchecked";
+            return FillText(Texts.RecoveredUnchecked, {{"bytes", ByteCount(Texts, there)}});
+        return FillText(Texts.RecoveredPartUnchecked, {{"there", std::to_string(there)},
+                                                       {"bytes", ByteCount(Texts, KnownBytes())}});
     }
     const int64_t count = ChunkCount > 0 ? ChunkCount : ChunksSeen();
-    const std::string chunks =
-        "recovered " + std::to_string(GoodChunks()) + " of " + Plural(count, "chunk", "chunks");
+    const std::string good = std::to_string(GoodChunks());
+    const std::string chunks = CountWith(Texts, count, Texts.OneChunk, Texts.Chunks);
     // A share of the bytes only where every stretch's length is known: a last chunk whose length
     // nothing gives would otherwise leave "100 %" beside a chunk that was not recovered.
     const bool sizesKnown = std::none_of(Ranges.begin(), Ranges.end(), [](const TSalvageRange& r) {
         return r.State != TSalvageRange::Good && r.Size <= 0;
     });
     if (!sizesKnown)
-        return chunks + ", " + Plural(GoodBytes(), "byte", "bytes") +
-               "; the length of the rest is unknown";
-    return chunks + ", " + Percent(GoodBytes(), KnownBytes()) + " % of the bytes";
+        return FillText(
+            Texts.RecoveredRestUnknown,
+            {{"good", good}, {"chunks", chunks}, {"bytes", ByteCount(Texts, GoodBytes())}});
+    return FillText(Texts.RecoveredShare,
+                    {{"good", good},
+                     {"chunks", chunks},
+                     {"percent", Percent(GoodBytes(), KnownBytes(), Texts.DecimalSeparator)}});
 }
 
 std::string TDamageMap::Report(const std::string& containerPath,
                                const std::string& salvagedPath) const
 {
-    std::string text = "Salvaged from: " + containerPath + "\nSalvaged file: " + salvagedPath +
-                       "\n" + Recovered() + "\n";
-    auto section = [&](TSalvageRange::TState state, const char* title) {
+    std::string text = FillText(Texts.ReportContainer, {{"path", containerPath}}) + "\n" +
+                       FillText(Texts.ReportSalvaged, {{"path", salvagedPath}}) + "\n" +
+                       Recovered() + "\n";
+    auto section = [&](TSalvageRange::TState state, const std::string& title) {
         bool any = false;
         for (const TSalvageRange& range : Ranges) {
             if (range.State != state)
                 continue;
             if (!any)
-                text += std::string("\n") + title + "\n";
+                text += "\n" + title + "\n";
             any = true;
-            text += "  " + BytesText(range.Begin, range.Size);
+            text += "  " + BytesText(Texts, range.Begin, range.Size);
             if (range.FirstChunk >= 0)
-                text += " (" + ChunksText(range, ChunkCount) + ")";
+                text += " (" + ChunksText(Texts, range, ChunkCount) + ")";
             if (!range.Fault.empty())
                 text += ": " + range.Fault;
             text += "\n";
         }
     };
-    section(TSalvageRange::Good,
-            "Good (restored, and each chunk checked by its length and Adler-32):");
-    section(TSalvageRange::Zeroed, "Zeroed (damaged; as many zero bytes in their place):");
-    section(TSalvageRange::Missing, "Missing (not in the salvaged file):");
-    section(TSalvageRange::Unchecked,
-            "Unchecked (decrypted; nothing tells which bytes are right):");
+    section(TSalvageRange::Good, Texts.ReportGood);
+    section(TSalvageRange::Zeroed, Texts.ReportZeroed);
+    section(TSalvageRange::Missing, Texts.ReportMissing);
+    section(TSalvageRange::Unchecked, Texts.ReportUnchecked);
     if (!Notes.empty()) {
-        text += "\nNotes:\n";
+        text += "\n" + Texts.ReportNotes + "\n";
         for (const std::string& note : Notes)
             text += "  " + note + "\n";
     }
@@ -254,7 +262,7 @@ TCompressedSalvage::TCompressedSalvage(const cipher::TMV_blockcipher& keyed,
                                        platform::TStream& source, int64_t containerSize,
                                        const TContainerHeader& header,
                                        std::span<const uint8_t> chunkTable, bool checked,
-                                       platform::TStream* target)
+                                       platform::TStream* target, const TDamageTexts& texts)
     : cipher(keyed.Clone()), container(source), output(target), table(chunkTable),
       tableChecked(checked),
       lastChunkSize(header.LastChunkSize >= 0 && header.LastChunkSize < JobChunkSize
@@ -262,6 +270,7 @@ TCompressedSalvage::TCompressedSalvage(const cipher::TMV_blockcipher& keyed,
                         : -1)
 {
     map.Compressed = true;
+    map.Texts = texts;
     if (header.ChunkTableSize > 0 && header.ChunkTableSize % 2 == 0 &&
         header.ChunkTableSize <= MaxChunkTableSize)
         map.ChunkCount = header.ChunkTableSize / 2;
@@ -451,9 +460,10 @@ std::optional<size_t> TCompressedSalvage::LocateChunk(size_t expected, std::opti
     if (entry && tableExcess != 0) {
         const int64_t corrected = static_cast<int64_t>(*entry) - tableExcess;
         if (corrected > 0 && TryLength(static_cast<size_t>(corrected), expected, nullptr)) {
-            map.Notes.push_back("entry " + std::to_string(chunk + 1) + " of the chunk table says " +
-                                std::to_string(*entry) + " bytes; the chunk has " +
-                                std::to_string(corrected));
+            map.Notes.push_back(
+                FillText(map.Texts.EntryCorrected, {{"entry", std::to_string(chunk + 1)},
+                                                    {"says", CountText(map.Texts, *entry)},
+                                                    {"has", std::to_string(corrected)}}));
             tableExcess = 0;
             return static_cast<size_t>(corrected);
         }
@@ -463,17 +473,21 @@ std::optional<size_t> TCompressedSalvage::LocateChunk(size_t expected, std::opti
 
 void TCompressedSalvage::NoteShortLast(size_t produced)
 {
-    const std::string holds = "chunk " + std::to_string(chunk + 1) + " is the last: its zlib " +
-                              "stream ends, checked, on " + std::to_string(produced) + " bytes";
+    const TDamageTexts& texts = map.Texts;
+    const std::string at = std::to_string(chunk + 1);
+    const std::string bytes = CountText(texts, static_cast<int64_t>(produced));
     if (map.ChunkCount > 0 && chunk + 1 < map.ChunkCount)
-        map.Notes.push_back(holds + ", where the header's ChunkTableSize gives " +
-                            std::to_string(map.ChunkCount) + " chunks");
+        map.Notes.push_back(FillText(
+            texts.LastByStreamCount,
+            {{"chunk", at}, {"produced", bytes}, {"count", CountText(texts, map.ChunkCount)}}));
     else if (lastChunkSize < 0)
-        map.Notes.push_back(holds + "; the header's LastChunkSize " +
-                            std::to_string(headerLastChunkSize) + " is impossible");
+        map.Notes.push_back(FillText(
+            texts.LastByStreamImpossible,
+            {{"chunk", at}, {"produced", bytes}, {"size", std::to_string(headerLastChunkSize)}}));
     else
-        map.Notes.push_back(holds + ", where the header's LastChunkSize says " +
-                            std::to_string(lastChunkSize));
+        map.Notes.push_back(FillText(
+            texts.LastByStreamSize,
+            {{"chunk", at}, {"produced", bytes}, {"size", std::to_string(lastChunkSize)}}));
     // The chunks the body really has.
     map.ChunkCount = chunk + 1;
 }
@@ -507,8 +521,8 @@ TLoopStep TCompressedSalvage::Step()
         entry = ChunkTableEntry(table, static_cast<size_t>(chunk));
     FillWindow();
     if (window.empty()) {
-        Finish(chunk, "the container ends before " +
-                          std::string(chunk + 1 < map.ChunkCount ? "them" : "it"));
+        Finish(chunk,
+               chunk + 1 < map.ChunkCount ? map.Texts.EndsBeforeThem : map.Texts.EndsBeforeIt);
         return TLoopStep{0, true, {}};
     }
     TInflateResult result = TInflateResult::BadData;
@@ -537,7 +551,7 @@ TLoopStep TCompressedSalvage::Step()
             expected = produced;
             last = true;
         } else if (knownLast && !lastKnownLength) {
-            Finish(chunk, "its length is unknown");
+            Finish(chunk, map.Texts.LengthUnknown);
             return TLoopStep{0, true, {}};
         }
     }
@@ -563,20 +577,21 @@ TLoopStep TCompressedSalvage::Step()
         }
         pos += static_cast<int64_t>(*entry);
         range.State = TSalvageRange::Zeroed;
-        range.Fault = InflateResultText(result);
+        range.Fault = InflateResultText(result, map.Texts);
         map.Add(range);
     } else if (entry && *entry > 0 && *entry <= window.size() && !ChunkCanHold(*entry, expected)) {
         // Zero bytes stand for a chunk only where its bytes could have held it: a table of
         // tiny entries would otherwise have a few kilobytes salvaged as gigabytes of zeros.
-        Finish(chunk, "the chunk table gives chunk " + std::to_string(chunk + 1) + " " +
-                          std::to_string(*entry) + " bytes, too few to hold its " +
-                          std::to_string(expected) + "; the table cannot be right from there on");
+        Finish(chunk, FillText(map.Texts.EntryTooFew,
+                               {{"chunk", std::to_string(chunk + 1)},
+                                {"entry", CountText(map.Texts, static_cast<int64_t>(*entry))},
+                                {"expected", std::to_string(expected)}}));
         return TLoopStep{pos - before, true, {}};
     } else {
         const bool cut = pos + static_cast<int64_t>(window.size()) >= bodyEnd;
-        Finish(chunk, cut ? "the container is cut inside chunk " + std::to_string(chunk + 1)
-                          : std::string("where the damage ends, and with it where the next chunk "
-                                        "begins, cannot be found"));
+        Finish(chunk,
+               cut ? FillText(map.Texts.CutInsideChunk, {{"chunk", std::to_string(chunk + 1)}})
+                   : map.Texts.DamageEndNotFound);
         return TLoopStep{pos - before, true, {}};
     }
     ++chunk;
@@ -587,11 +602,11 @@ TLoopStep TCompressedSalvage::Step()
         const int64_t tableBytes = 2 * chunk;
         if (rest < tableBytes)
             map.Notes.push_back(
-                "the chunk table is cut: " + std::to_string(std::max<int64_t>(rest, 0)) +
-                " of its " + std::to_string(tableBytes) + " bytes are there");
+                FillText(map.Texts.TableCut, {{"there", std::to_string(std::max<int64_t>(rest, 0))},
+                                              {"whole", CountText(map.Texts, tableBytes)}}));
         else if (rest > tableBytes)
-            map.Notes.push_back(std::to_string(rest - tableBytes) +
-                                " bytes follow the chunk table");
+            map.Notes.push_back(FillText(map.Texts.BytesAfterTable,
+                                         {{"n", CountText(map.Texts, rest - tableBytes)}}));
     }
     return TLoopStep{pos - before, last, {}};
 }

@@ -10,6 +10,7 @@
 #include "engine/ChunkCodec.h"
 #include "engine/ContainerHeader.h"
 #include "engine/JobFrame.h"
+#include "engine/JobHost.h"
 #include "platform/Stream.h"
 
 #include <cstdint>
@@ -49,6 +50,9 @@ public:
     // Said after the ranges: what is known about the whole ("the chunk table is wrong in entry
     // 12").
     std::vector<std::string> Notes;
+    // The words of the lines, the recovered line and the report; the faults and notes above are
+    // written in them by whoever makes the map.
+    TDamageTexts Texts;
 
     // Adds a range, merging it with the one before when they are alike.
     void Add(const TSalvageRange& range);
@@ -76,14 +80,14 @@ public:
 // read as the chunk table, tableChecked when it passed CheckChunkLayout: then every entry is where
 // its chunk ends. Otherwise the entries are only hints, and a chunk whose entry does not fit is
 // found from its own stream, which ends where its zlib data and checksum say (a cut container, an
-// entry too short or too long).
+// entry too short or too long). The map is written in texts.
 class TCompressedSalvage
 {
 public:
     TCompressedSalvage(const cipher::TMV_blockcipher& keyed, platform::TStream& container,
                        int64_t containerSize, const TContainerHeader& header,
-                       std::span<const uint8_t> table, bool tableChecked,
-                       platform::TStream* output);
+                       std::span<const uint8_t> table, bool tableChecked, platform::TStream* output,
+                       const TDamageTexts& texts = {});
     ~TCompressedSalvage();
     TCompressedSalvage(const TCompressedSalvage&) = delete;
     TCompressedSalvage& operator=(const TCompressedSalvage&) = delete;

@@ -40,10 +40,9 @@ inline constexpr const char* TextCrcCaption = "  Calculating CRC32 for file  ";
 inline constexpr const char* TextWipeCaption = "  Wipping file  ";
 inline constexpr const char* TextCompressedUnsupported =
     "Compressed containers cannot be decrypted by this version";
-// A compressed body that cannot be read back; the reason follows ("chunk 2 of 3: ...").
+// A compressed body that cannot be read back; the reason follows ("chunk 2 of 3: ..."). The jobs
+// say it in their texts (TDamageTexts::Damaged); this is for the probes of a container.
 inline constexpr const char* TextDamagedContainer = "The container is damaged: ";
-// The same where the damage map under it says where.
-inline constexpr const char* TextDamagedContainerShort = "The container is damaged.";
 // An input beyond what the chunk table of a compressed container can describe.
 inline constexpr const char* TextTooLargeToCompress =
     "The file is too large for a compressed container: at most 536821760 bytes (16383 chunks "
@@ -133,6 +132,9 @@ struct TJobResult
     // be confirmed), and whether a salvage would keep anything.
     std::vector<std::string> DamageMap;
     bool Salvageable = false;
+    // Refused as damaged because the body is shorter than the length its header carries: Detail
+    // is the whole message of it, how much is there ("The container is cut: ...").
+    bool Cut = false;
     // A salvage was written: OutputPath names it (NAME.salvaged), SalvageReport its report, and
     // Recovered says how much it holds ("recovered 39 of 40 chunks, 97.5 % of the bytes").
     std::filesystem::path SalvageReport;

@@ -74,8 +74,8 @@ TJobResult DecryptPlainTo(TJobHost& host, const TJobOptions& options,
     int64_t writeLimit = -1;
     if (CurrentHeader.PlainLength && body.PlainSize < *CurrentHeader.PlainLength) {
         body.Cut = CutDamageMap(body.PlainSize, *CurrentHeader.PlainLength, CurrentHeader.CipherId,
-                                CurrentHeader.ModeIndex);
-        body.CutText = CutText(body.PlainSize, *CurrentHeader.PlainLength);
+                                CurrentHeader.ModeIndex, texts.Damage);
+        body.CutText = CutText(body.PlainSize, *CurrentHeader.PlainLength, texts.Damage);
         writeLimit = body.Cut->Ranges.front().State == TSalvageRange::Missing
                          ? 0
                          : body.Cut->Ranges.front().Size;

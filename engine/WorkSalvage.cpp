@@ -1,7 +1,5 @@
 #include "engine/WorkSalvage.h"
 
-#include "engine/StoredName.h"
-
 #include "cipher/CipherIds.h"
 #include "engine/ContainerHeader.h"
 #include "engine/StoredName.h"
@@ -96,6 +94,18 @@ TJobResult ClaimSalvage(TJobHost& host, TJobOutput& salvage, const std::filesyst
     return result;
 }
 
+// why in texts where it is an inflater's result, as the map's lines say it; else as it is.
+std::string InflateFaultInTexts(const std::string& why, const TDamageTexts& texts)
+{
+    for (const TInflateResult result :
+         {TInflateResult::BadHeader, TInflateResult::NeedsDictionary, TInflateResult::BadData,
+          TInflateResult::TooLong, TInflateResult::TooShort, TInflateResult::BadChecksum,
+          TInflateResult::TrailingBytes})
+        if (why == InflateResultText(result))
+            return InflateResultText(result, texts);
+    return why;
+}
+
 int BlockBytesOf(int cipherId)
 {
     // Twofish and Rijndael have 16-byte blocks, the other four ciphers 8-byte ones.
@@ -104,15 +114,14 @@ int BlockBytesOf(int cipherId)
 
 } // namespace
 
-TDamageMap PlainDamageMap(int64_t bodyBytes, int cipherId, int modeIndex, bool whole)
+TDamageMap PlainDamageMap(int64_t bodyBytes, int cipherId, int modeIndex, bool whole,
+                          const TDamageTexts& texts)
 {
     TDamageMap map;
+    map.Texts = texts;
     TSalvageRange range;
     range.State = TSalvageRange::Unchecked;
-    range.Fault = whole ? "the CRC-32 of the whole differs: the body is damaged, and a CRC-32 "
-                          "does not say where"
-                        : "the CRC-32 of the whole differs: the body may be damaged or cut, and a "
-                          "CRC-32 does not say where";
+    range.Fault = whole ? texts.CrcDiffersDamaged : texts.CrcDiffers;
     // A body cut inside a cipher block: the steps end in a partial block, which every mode
     // decrypts as output feedback. For CFB and OFB those are the right bytes; CBC would have
     // needed the whole block, so there they are wrong if the body was cut.
@@ -124,58 +133,61 @@ TDamageMap PlainDamageMap(int64_t bodyBytes, int cipherId, int modeIndex, bool w
         map.Ranges.push_back(range);
         range.Begin = range.Size;
         range.Size = partial;
-        range.Fault = "wrong if the body was cut inside this cipher block (CBC)";
+        range.Fault = texts.CbcBlockCut;
     }
     map.Ranges.push_back(range);
     return map;
 }
 
-std::string SalvageQuestionText(const TJobResult& refused)
+std::string SalvageQuestionText(const TJobResult& refused, const TDamageTexts& texts)
 {
     const std::string name = refused.OutputPath.filename().string();
     std::string happened;
-    if (refused.Detail.rfind("The container is cut", 0) == 0)
+    if (refused.Cut)
         happened = refused.Detail;
     else {
-        happened = TextDamagedContainerShort;
+        happened = texts.DamagedShort;
         if (!refused.DamageMap.empty() && !refused.DamageMap.back().empty()) {
             std::string last = refused.DamageMap.back();
             last[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(last[0])));
             happened += " " + last + ".";
         }
     }
-    return happened + "\n\nSave what can be recovered as " +
-           platform::NameWithSuffix(name, SalvageSuffix) +
-           "? Damaged parts are filled with zero bytes; " + name + " is not touched.";
+    return happened + "\n\n" +
+           FillText(texts.SaveQuestion,
+                    {{"salvaged", platform::NameWithSuffix(name, SalvageSuffix)}, {"name", name}});
 }
 
-TDamageMap CutDamageMap(int64_t bodyBytes, int64_t plainLength, int cipherId, int modeIndex)
+TDamageMap CutDamageMap(int64_t bodyBytes, int64_t plainLength, int cipherId, int modeIndex,
+                        const TDamageTexts& texts)
 {
     TDamageMap map;
-    const TDamageMap there = PlainDamageMap(bodyBytes, cipherId, modeIndex);
+    map.Texts = texts;
+    const TDamageMap there = PlainDamageMap(bodyBytes, cipherId, modeIndex, false, texts);
     TSalvageRange right = there.Ranges.front();
-    right.Fault = "the container holds these bytes; its CRC-32 is of the whole file";
+    right.Fault = texts.CutBytesThere;
     if (right.Size > 0)
         map.Ranges.push_back(right);
     TSalvageRange missing;
     missing.State = TSalvageRange::Missing;
     missing.Begin = right.Size;
     missing.Size = plainLength - right.Size;
-    missing.Fault = "the container ends before them";
+    missing.Fault = texts.EndsBeforeThem;
     map.Ranges.push_back(missing);
     return map;
 }
 
-std::string CutText(int64_t bodyBytes, int64_t plainLength)
+std::string CutText(int64_t bodyBytes, int64_t plainLength, const TDamageTexts& texts)
 {
-    auto grouped = [](int64_t n) {
+    auto grouped = [&](int64_t n) {
         std::string digits = std::to_string(n);
         for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3)
-            digits.insert(static_cast<size_t>(at), ",");
+            digits.insert(static_cast<size_t>(at), texts.DigitGroupSeparator);
         return digits;
     };
-    return "The container is cut: " + grouped(bodyBytes) + " of its " + grouped(plainLength) +
-           " bytes are there.";
+    const std::string link = IsLargeCount(plainLength) ? texts.LargeCountLink : std::string();
+    return FillText(texts.Cut,
+                    {{"there", grouped(bodyBytes)}, {"whole", grouped(plainLength) + link}});
 }
 
 TJobResult KeepCutSalvage(TJobHost& host, const TJobOptions& options, TJobOutput& restored,
@@ -184,7 +196,9 @@ TJobResult KeepCutSalvage(TJobHost& host, const TJobOptions& options, TJobOutput
 {
     CurrentHeader.Clear();
     host.ClearPassword();
-    return ClaimSalvage(host, restored, output, input, map, damage, options);
+    TJobResult result = ClaimSalvage(host, restored, output, input, map, damage, options);
+    result.Cut = true;
+    return result;
 }
 
 TJobResult KeepPlainSalvage(TJobHost& host, const TJobOptions& options, TJobOutput& restored,
@@ -204,8 +218,9 @@ TJobResult RefuseDamagedCompressed(TJobHost& host, const TJobOptions& options, T
                                    const std::string& storedName, const std::string& reason,
                                    const TPasswordCandidate* confirmed)
 {
+    const TDamageTexts& texts = host.Texts().Damage;
     const std::string inputText = input.Path().string();
-    const std::string damage = TextDamagedContainer + reason;
+    const std::string damage = FillText(texts.Damaged, {{"reason", reason}});
     std::filesystem::path output; // the restored name, once the password has read it
     auto refuse = [&](const std::string& message, std::vector<std::string> lines = {},
                       bool salvageable = false) {
@@ -242,10 +257,8 @@ TJobResult RefuseDamagedCompressed(TJobHost& host, const TJobOptions& options, T
         }
     }
     if (!keyed)
-        return refuse(damage + (options.Salvage
-                                    ? "\nNothing was salvaged: the password does not pass the "
-                                      "container's check value."
-                                    : std::string()));
+        return refuse(damage +
+                      (options.Salvage ? "\n" + texts.NothingSalvagedPassword : std::string()));
 
     const TNameReading name = ReadStoredName(header.FileName, header.NameTail, matched,
                                              options.OldCodePage, options.PasswordReading);
@@ -268,7 +281,7 @@ TJobResult RefuseDamagedCompressed(TJobHost& host, const TJobOptions& options, T
     TDamageMap map;
     try {
         TCompressedSalvage walk(*keyed, container, containerSize, header, table, tableChecked,
-                                salvage.get());
+                                salvage.get(), texts);
         end = RunChunkLoop(host, host.Texts().DecryptionSpeed, {}, containerSize,
                            [&] { return walk.Step(); });
         map = walk.Map();
@@ -291,25 +304,27 @@ TJobResult RefuseDamagedCompressed(TJobHost& host, const TJobOptions& options, T
     input.Close();
     std::vector<std::string> lines = map.Lines();
     // The map says where: the line above it only what happened.
-    // ("chunk 13 of 26: invalid deflate data" is said by the map's line of chunk 13.)
+    // ("chunk 13 of 26: invalid deflate data" is said by the map's line of chunk 13.) The reason
+    // is the reader's, in English; the map says an inflater's result in its texts.
     const size_t colon = reason.rfind(": ");
-    const std::string why = colon == std::string::npos ? reason : reason.substr(colon + 2);
+    const std::string why =
+        InflateFaultInTexts(colon == std::string::npos ? reason : reason.substr(colon + 2), texts);
     const bool mapSaysWhy = std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
         return line.find(why) != std::string::npos;
     });
-    const std::string said = mapSaysWhy ? std::string(TextDamagedContainerShort) : damage;
+    const std::string said = mapSaysWhy ? texts.DamagedShort : damage;
     if (!map.AnythingRecoverable()) {
         if (salvage)
             salvage->Discard(&host, options.SecureWipe);
-        lines.push_back(options.Salvage ? "nothing can be recovered, and nothing was written"
-                                        : "nothing can be recovered");
+        lines.push_back(options.Salvage ? texts.NothingRecoverableWritten
+                                        : texts.NothingRecoverable);
         return refuse(said + Joined(lines), lines);
     }
     if (!salvage) {
         std::string message = said + Joined(lines);
         if (options.Salvage)
-            message += "\nNothing was salvaged: a salvage is kept beside the output's name, and " +
-                       output.string() + " is " + target.What + ".";
+            message += "\n" + FillText(texts.NothingSalvagedNameTaken,
+                                       {{"output", output.string()}, {"what", target.What}});
         TJobResult result = refuse(message, lines, !options.Salvage);
         result.Salvageable = true;
         return result;

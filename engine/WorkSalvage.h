@@ -26,18 +26,22 @@ TJobResult RefuseDamagedCompressed(TJobHost& host, const TJobOptions& options, T
 
 // A plain body whose password the check value confirmed and whose CRC-32 differs: what the damage
 // map can say of it (nothing locates the damage). bodyBytes: the bytes decrypted; whole: the
-// container's stored plain length says they are all of them (it is damaged, not cut).
-TDamageMap PlainDamageMap(int64_t bodyBytes, int cipherId, int modeIndex, bool whole = false);
+// container's stored plain length says they are all of them (it is damaged, not cut). The map is
+// written in texts.
+TDamageMap PlainDamageMap(int64_t bodyBytes, int cipherId, int modeIndex, bool whole = false,
+                          const TDamageTexts& texts = {});
 
 // A plain body cut after bodyBytes of its plainLength: what is there and right (a CBC body cut
 // inside a cipher block loses that block's bytes, which needed the block's end), and what is
 // missing.
-TDamageMap CutDamageMap(int64_t bodyBytes, int64_t plainLength, int cipherId, int modeIndex);
+TDamageMap CutDamageMap(int64_t bodyBytes, int64_t plainLength, int cipherId, int modeIndex,
+                        const TDamageTexts& texts = {});
 // The message of a cut body: "The container is cut: 399,704 of its 832,400 bytes are there."
-std::string CutText(int64_t bodyBytes, int64_t plainLength);
+std::string CutText(int64_t bodyBytes, int64_t plainLength, const TDamageTexts& texts = {});
 // The question a host asks after a decryption refused as damaged that a salvage could follow:
 // what happened, and whether to save what can be recovered (named), with what a salvage writes.
-std::string SalvageQuestionText(const TJobResult& refused);
+// texts: those the refusal was told in.
+std::string SalvageQuestionText(const TJobResult& refused, const TDamageTexts& texts = {});
 
 // A salvage of a cut plain body: restored holds the right bytes; damage says what happened.
 TJobResult KeepCutSalvage(TJobHost& host, const TJobOptions& options, TJobOutput& restored,

@@ -6,10 +6,14 @@
 #include "app/MainControls.h"
 
 #include "cipher/CipherIds.h"
+#include "engine/Work.h"
+#include "tests/support/RecordingHost.h"
+#include "tests/support/TestSupport.h"
 
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <set>
 
 namespace mv::test {
 namespace {
@@ -431,6 +435,170 @@ TEST_F(Languages, JobTextsFollowTheLanguage)
     EXPECT_EQ(texts.CompressedTo, "Compresat la : ");
     SelectLanguage(0);
     EXPECT_EQ(form->JobHost().Texts().InvalidPassword, "Invalid password !");
+}
+
+// Every damage text has its Romanian words, without diacritics like every Romanian text here,
+// with the same {key} marks as the English one: a translation that dropped or misspelt a mark
+// would leave a figure out or a mark in the text. The window's job texts carry them.
+TEST_F(Languages, DamageTextsKeepTheirMarksInRomanian)
+{
+    using T = engine::TDamageTexts;
+    const struct
+    {
+        const char* Name;
+        std::string T::*Text;
+    } members[] = {
+#define M(name) {#name, &T::name}
+        M(LargeCountLink),
+        M(DigitGroupSeparator),
+        M(Damaged),
+        M(DamagedShort),
+        M(Cut),
+        M(SaveQuestion),
+        M(OneByte),
+        M(Bytes),
+        M(OneChunk),
+        M(Chunks),
+        M(ByteRange),
+        M(NoBytes),
+        M(OneChunkAt),
+        M(ChunkRange),
+        M(OfCount),
+        M(ChunksOnward),
+        M(ZeroedOne),
+        M(ZeroedMany),
+        M(MissingOne),
+        M(MissingMany),
+        M(MissingOnward),
+        M(MissingBytes),
+        M(UncheckedBytes),
+        M(NoChunkIntact),
+        M(OneChunkIntact),
+        M(ChunksIntact),
+        M(RecoveredUnchecked),
+        M(RecoveredPartUnchecked),
+        M(RecoveredShare),
+        M(RecoveredRestUnknown),
+        M(ReportContainer),
+        M(ReportSalvaged),
+        M(ReportGood),
+        M(ReportZeroed),
+        M(ReportMissing),
+        M(ReportUnchecked),
+        M(ReportNotes),
+        M(InflateInflated),
+        M(InflateBadHeader),
+        M(InflateNeedsDictionary),
+        M(InflateBadData),
+        M(InflateTooLong),
+        M(InflateTooShort),
+        M(InflateBadChecksum),
+        M(InflateTrailingBytes),
+        M(InflateUnknown),
+        M(EndsBeforeThem),
+        M(EndsBeforeIt),
+        M(LengthUnknown),
+        M(CutInsideChunk),
+        M(DamageEndNotFound),
+        M(EntryTooFew),
+        M(EntryCorrected),
+        M(TableCut),
+        M(BytesAfterTable),
+        M(LastByStreamCount),
+        M(LastByStreamImpossible),
+        M(LastByStreamSize),
+        M(CrcDiffersDamaged),
+        M(CrcDiffers),
+        M(CbcBlockCut),
+        M(CutBytesThere),
+        M(NothingRecoverable),
+        M(NothingRecoverableWritten),
+        M(NothingSalvagedPassword),
+        M(NothingSalvagedNameTaken)
+#undef M
+    };
+    const auto marks = [](const std::string& text) {
+        std::set<std::string> found;
+        for (size_t at = text.find('{'); at != std::string::npos; at = text.find('{', at + 1))
+            found.insert(text.substr(at, text.find('}', at) - at + 1));
+        return found;
+    };
+    const T english = app::DamageTexts(0);
+    const T romanian = app::DamageTexts(1);
+    for (const auto& m : members) {
+        SCOPED_TRACE(m.Name);
+        const std::string& ro = romanian.*m.Text;
+        EXPECT_EQ(english.*m.Text, T{}.*m.Text) << "English is the engine's own";
+        EXPECT_NE(ro, english.*m.Text) << "not translated";
+        EXPECT_EQ(marks(ro), marks(english.*m.Text)) << ro;
+        // ASCII, but for the dash of a byte range.
+        std::string plain = ro;
+        for (size_t at; (at = plain.find("\u2013")) != std::string::npos;)
+            plain.erase(at, 3);
+        EXPECT_TRUE(std::all_of(plain.begin(), plain.end(), [](char c) {
+            return static_cast<unsigned char>(c) < 0x80;
+        })) << ro;
+    }
+    EXPECT_EQ(english.DecimalSeparator, '.');
+    EXPECT_EQ(romanian.DecimalSeparator, ',');
+
+    Create();
+    SelectLanguage(1);
+    EXPECT_EQ(form->JobHost().Texts().Damage.DamagedShort, "Containerul este deteriorat.");
+    EXPECT_EQ(form->JobHost().Texts().Damage.DecimalSeparator, ',');
+    SelectLanguage(0);
+    EXPECT_EQ(form->JobHost().Texts().Damage.DamagedShort, "The container is damaged.");
+    EXPECT_EQ(form->JobHost().Texts().Damage.DecimalSeparator, '.');
+}
+
+// A host that asks no question (a salvage asked for, or none offered) shows the damage in its
+// message: the map says where, so the line above it only that the container is damaged, in the
+// host's language, as in English.
+TEST_F(Languages, TheDamageMessageLeavesTheWhereToTheMapInEitherLanguage)
+{
+    struct TLanguageHost : TRecordingHost
+    {
+        engine::TJobTexts texts;
+        const engine::TJobTexts& Texts() const override { return texts; }
+    };
+    const struct
+    {
+        uint8_t Language;
+        bool Salvage;
+        std::string Message; // its beginning
+    } cases[] = {
+        {0, false,
+         "The container is damaged.\n  chunk 2 of 3 (bytes 32767\u201365533 of the file) does not "
+         "inflate: inflates to more bytes than the chunk holds\n  2 chunks are intact"},
+        {1, false,
+         "Containerul este deteriorat.\n  fragmentul 2 din 3 (octetii 32767\u201365533 ai "
+         "fisierului) nu poate fi decomprimat: se decomprima in mai multi octeti decat are "
+         "fragmentul\n  2 fragmente sunt intacte"},
+        {0, true,
+         "The container is damaged.\n  chunk 2 of 3 (bytes 32767\u201365533 of the file) does not "
+         "inflate: inflates to more bytes than the chunk holds\n  2 chunks are intact\n\n"
+         "What could be recovered was saved as: "},
+        {1, true,
+         "Containerul este deteriorat.\n  fragmentul 2 din 3 (octetii 32767\u201365533 ai "
+         "fisierului) nu poate fi decomprimat: se decomprima in mai multi octeti decat are "
+         "fragmentul\n  2 fragmente sunt intacte\n\nCe se putea recupera a fost salvat ca: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Language) + (c.Salvage ? ", salvage" : ""));
+        TTempDir dir;
+        std::filesystem::copy_file(DataPath("fixtures/salvage_chunk_flipped_bit.mvx"),
+                                   dir / "a.mvx");
+        TLanguageHost host;
+        app::SetSalvageTexts(c.Language, host.texts);
+        host.PasswordText = "golden password";
+        engine::TJobOptions options;
+        options.Salvage = c.Salvage;
+        const engine::TJobResult result =
+            engine::DecryptFile(host, options, dir / "a.mvx", dir.Path());
+        EXPECT_EQ(result.Outcome, engine::TJobOutcome::Damaged);
+        ASSERT_EQ(host.Messages.size(), 1u);
+        EXPECT_EQ(host.Messages[0].Text.rfind(c.Message, 0), 0u) << host.Messages[0].Text;
+    }
 }
 
 TEST_F(Languages, RoutinesWorkOnAnyWindowWithoutTheForm)

@@ -9,6 +9,8 @@
 #include "platform/StorageMedium.h"
 #include "tests/support/TestSupport.h"
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -275,11 +277,19 @@ TEST_F(RoundTrip, DamagedContainerAsksToSaveWhatCanBeRecovered)
     const std::string questions[] = {
         "The container is damaged. 2 chunks are intact.\n\nSave what can be recovered as "
         "text.txt.salvaged? Damaged parts are filled with zero bytes; text.txt is not touched.",
-        "Containerul este deteriorat.\n\nSalvati ce se poate recupera ca text.txt.salvaged? "
-        "Partile deteriorate sunt umplute cu octeti zero; text.txt nu este atins."};
+        "Containerul este deteriorat. 2 fragmente sunt intacte.\n\nSalvati ce se poate recupera "
+        "ca text.txt.salvaged? Partile deteriorate sunt umplute cu octeti zero; text.txt nu este "
+        "atins."};
     const std::string salvagedLines[] = {"Salvaged >> ", "Salvat >> "};
-    const std::string map = "    chunk 2 of 3 (bytes 32767\u201365533 of the file) does not "
-                            "inflate: inflates to more bytes than the chunk holds";
+    const std::string maps[] = {
+        "    chunk 2 of 3 (bytes 32767\u201365533 of the file) does not inflate: inflates to more "
+        "bytes than the chunk holds",
+        "    fragmentul 2 din 3 (octetii 32767\u201365533 ai fisierului) nu poate fi decomprimat: "
+        "se decomprima in mai multi octeti decat are fragmentul"};
+    const std::string intact[] = {"    2 chunks are intact", "    2 fragmente sunt intacte"};
+    const std::string recovered[] = {" (recovered 2 of 3 chunks, 53.1 % of the bytes)",
+                                     " (recuperate 2 din 3 fragmente, 53,1 % din octeti)"};
+    const std::string damaged[] = {"damaged", "deteriorat"};
     std::filesystem::copy_file(DataPath("fixtures/salvage_chunk_flipped_bit.mvx"),
                                files / "damaged.mvx");
     for (int language : {0, 1}) {
@@ -298,8 +308,8 @@ TEST_F(RoundTrip, DamagedContainerAsksToSaveWhatCanBeRecovered)
         auto items = window.Items("lstJob");
         ASSERT_GE(items.size(), 3u);
         EXPECT_EQ(items.end()[-3].rfind("Decryption FAILED >> ", 0), 0u);
-        EXPECT_EQ(items.end()[-2], map);
-        EXPECT_EQ(items.back(), "    2 chunks are intact");
+        EXPECT_EQ(items.end()[-2], maps[language]);
+        EXPECT_EQ(items.back(), intact[language]);
 
         // A file at the restored name: the damage is found only as the body is read, so the
         // decryption first asks whether it may replace that file; the salvage after it neither
@@ -323,17 +333,150 @@ TEST_F(RoundTrip, DamagedContainerAsksToSaveWhatCanBeRecovered)
         // The refusal listed once (by the run that found it), then the salvage's line.
         ASSERT_EQ(items.size(), listed + 4);
         EXPECT_EQ(items.end()[-4].rfind("Decryption FAILED >> ", 0), 0u);
-        EXPECT_EQ(items.end()[-3], map);
-        EXPECT_EQ(items.end()[-2], "    2 chunks are intact");
-        EXPECT_EQ(items.back(), salvagedLines[language] + salvaged.string() +
-                                    " (recovered 2 of 3 chunks, 53.1 % of the bytes)");
+        EXPECT_EQ(items.end()[-3], maps[language]);
+        EXPECT_EQ(items.end()[-2], intact[language]);
+        EXPECT_EQ(items.back(), salvagedLines[language] + salvaged.string() + recovered[language]);
         // One box: what was kept, where.
         ASSERT_EQ(window.Messages().size(), 1u);
         EXPECT_EQ(window.Messages()[0].Kind, engine::TMessageKind::Warning);
-        EXPECT_EQ(window.Messages()[0].Text.find("damaged"), std::string::npos)
+        EXPECT_EQ(window.Messages()[0].Text.find(damaged[language]), std::string::npos)
             << window.Messages()[0].Text;
         EXPECT_EQ(window.PageIndex(), app::PageStatus);
         EXPECT_TRUE(std::filesystem::exists(files / "damaged.mvx"));
+    }
+}
+
+// In the Romanian window a damaged container and a cut one are told in Romanian from the first
+// word to the last: the map under the refusal, the question, the salvage's line, its box and the
+// report beside it, with every figure put in (Romanian counts, decimal comma, grouping dots).
+TEST_F(RoundTrip, DamageAndSalvageAreToldInTheWindowsLanguage)
+{
+    window.UserClick("btnOptions");
+    window.UserSelect("edtLanguage", 1);
+    // A plain container of the window's (its header carries the plain length), cut to half its
+    // body; OFB keeps every byte that is there.
+    WriteBytes(files / "notes.txt", PseudoRandomBytes(100000, 11));
+    window.SetChecked("chkIncludePass", true);
+    window.SetChecked("chkIncludeCRC", true);
+    window.UserClick("btnOptions");
+    window.UserSelect("edtCipherMode", 3);
+    Encrypt(files / "notes.txt", "golden password");
+    ASSERT_TRUE(window.Messages().empty()) << window.Messages()[0].Text;
+    std::filesystem::rename(files / "notes.mvx", files / "taiat.mvx");
+    std::filesystem::resize_file(files / "taiat.mvx", 296 + 50000);
+    std::filesystem::copy_file(DataPath("fixtures/salvage_chunk_flipped_bit.mvx"),
+                               files / "stricat.mvx");
+    std::filesystem::copy_file(DataPath("golden/aes-cbc-compressed.mvx"), files / "scurt.mvx");
+    std::filesystem::resize_file(files / "scurt.mvx", 2400);
+
+    const std::string save = "\n\nSalvati ce se poate recupera ca text.txt.salvaged? Partile "
+                             "deteriorate sunt umplute cu octeti zero; text.txt nu este atins.";
+    const struct
+    {
+        const char* Container;
+        std::string Question;
+        std::vector<std::string> Map; // under the refusal's line
+        std::string Recovered;
+        std::vector<std::string> Sections; // the report's titles, in order
+    } cases[] = {
+        {"stricat.mvx",
+         "Containerul este deteriorat. 2 fragmente sunt intacte." + save,
+         {"fragmentul 2 din 3 (octetii 32767\u201365533 ai fisierului) nu poate fi decomprimat: "
+          "se decomprima in mai multi octeti decat are fragmentul",
+          "2 fragmente sunt intacte"},
+         "recuperate 2 din 3 fragmente, 53,1 % din octeti",
+         {"Bune (restaurate, fiecare fragment verificat prin lungimea sa si Adler-32):",
+          "Inlocuite cu zero (deteriorate; tot atatia octeti zero in locul lor):"}},
+        {"scurt.mvx",
+         "Containerul este deteriorat. 1 fragment este intact." + save,
+         {"fragmentele de la 2 la 3 din 3 (octetii 32767\u201369999 ai fisierului) lipsesc: "
+          "containerul este trunchiat in interiorul fragmentului 2",
+          "1 fragment este intact"},
+         "recuperate 1 din 3 fragmente, 46,8 % din octeti",
+         {"Bune (restaurate, fiecare fragment verificat prin lungimea sa si Adler-32):",
+          "Lipsa (nu sunt in fisierul salvat):"}},
+        {"taiat.mvx",
+         "Containerul este trunchiat: 50.000 din cei 100.000 de octeti ai sai sunt prezenti."
+         "\n\nSalvati ce se poate recupera ca notes.txt.salvaged? Partile deteriorate sunt "
+         "umplute cu octeti zero; notes.txt nu este atins.",
+         {"octetii 50000\u201399999 ai fisierului lipsesc: containerul se termina inaintea lor"},
+         "recuperati 50000 din 100000 de octeti, neverificati",
+         {"Lipsa (nu sunt in fisierul salvat):",
+          "Neverificate (decriptate; nimic nu arata care octeti sunt corecti):"}},
+    };
+    // Everything shown, less the paths it names, holds no English word of these texts, no mark
+    // left unfilled and no letter outside ASCII but the dash of a byte range.
+    const auto romanianThroughout = [&](std::string text) {
+        for (size_t at; (at = text.find(files.Path().string())) != std::string::npos;)
+            text.erase(at, files.Path().string().size());
+        for (size_t at; (at = text.find("\u2013")) != std::string::npos;)
+            text.erase(at, 3);
+        EXPECT_EQ(text.find('{'), std::string::npos) << text;
+        for (const char* english : {"chunk", "byte", "recovered", "missing", "damaged", "is intact",
+                                    "are intact", "inflate", "unchecked", "of the", "container is",
+                                    "container ends", "Salvaged", "Good", "Zeroed", "Notes"})
+            EXPECT_EQ(text.find(english), std::string::npos) << english << " in " << text;
+        EXPECT_TRUE(std::all_of(text.begin(), text.end(), [](char c) {
+            return static_cast<unsigned char>(c) < 0x80;
+        })) << text;
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Container);
+        const std::filesystem::path out = files / ("iesire" + std::to_string(n++));
+        std::filesystem::create_directory(out);
+        window.ClearMessages();
+        const size_t asked = window.Confirmations().size();
+        window.QueueConfirm(engine::TAnswer::No);
+        Decrypt(files / c.Container, out, "golden password");
+        ASSERT_EQ(window.Confirmations().size(), asked + 1);
+        EXPECT_EQ(window.Confirmations().back(), c.Question);
+        romanianThroughout(window.Confirmations().back());
+        EXPECT_TRUE(window.Messages().empty()) << window.Messages()[0].Text;
+        auto items = window.Items("lstJob");
+        ASSERT_GT(items.size(), c.Map.size());
+        const std::vector<std::string> listed(items.end() - static_cast<long>(c.Map.size()),
+                                              items.end());
+        std::vector<std::string> expected;
+        for (const std::string& line : c.Map)
+            expected.push_back("    " + line);
+        EXPECT_EQ(listed, expected);
+        for (const std::string& line : listed)
+            romanianThroughout(line);
+
+        window.QueueConfirm(engine::TAnswer::Yes);
+        Decrypt(files / c.Container, out, "golden password");
+        ASSERT_EQ(window.Confirmations().size(), asked + 2);
+        EXPECT_EQ(window.Confirmations().back(), c.Question);
+        const std::string restored =
+            std::filesystem::exists(out / "text.txt.salvaged") ? "text.txt" : "notes.txt";
+        const std::filesystem::path salvaged = out / (restored + ".salvaged");
+        const std::filesystem::path report = out / (restored + ".salvaged.txt");
+        ASSERT_TRUE(std::filesystem::exists(salvaged));
+        items = window.Items("lstJob");
+        EXPECT_EQ(items.back(), "Salvat >> " + salvaged.string() + " (" + c.Recovered + ")");
+        romanianThroughout(items.back());
+        ASSERT_EQ(window.Messages().size(), 1u);
+        EXPECT_EQ(
+            window.Messages()[0].Text,
+            "Ce se putea recupera a fost salvat ca: " + salvaged.string() + " (" + c.Recovered +
+                ").\n  Raportul zonelor bune si al celor inlocuite cu zero: " + report.string());
+        romanianThroughout(window.Messages()[0].Text);
+
+        const std::vector<uint8_t> bytes = ReadBytes(report);
+        const std::string text(bytes.begin(), bytes.end());
+        EXPECT_EQ(text.rfind("Salvat din: " + (files / c.Container).string() + "\nFisier salvat: " +
+                                 salvaged.string() + "\n" + c.Recovered + "\n",
+                             0),
+                  0u)
+            << text;
+        size_t from = 0;
+        for (const std::string& title : c.Sections) {
+            const size_t at = text.find("\n" + title + "\n", from);
+            EXPECT_NE(at, std::string::npos) << title << " in " << text;
+            from = at == std::string::npos ? from : at + 1;
+        }
+        romanianThroughout(text);
     }
 }
 
