@@ -4,9 +4,9 @@
 // tools/screenshots runs it. Given a container and a file holding its password, it also decrypts
 // the container through the Decrypt page into a temporary directory and renders the job list
 // after it (status-after-decryption.png). With "salvage" after the output directory, the
-// container is a damaged one: the refusal with its damage map, the question whether to save what
-// can be recovered (answered Yes), the salvage's message and the Status page after it are
-// rendered, in the language given after "salvage" (en or ro; en by default).
+// container is a damaged one: the question whether to save what can be recovered (answered Yes),
+// the salvage's message and the Status page after it are rendered, in the language given after
+// "salvage" (en or ro; en by default).
 //
 //   window_screenshots <directory> [<container> <password file> [<output directory>
 //                      [salvage [en|ro]]]]
@@ -300,8 +300,8 @@ int main(int argc, char** argv)
             window.SetItemIndex("edtLanguage", language);
             window.Click("btnDecrypt");
             window.SetItems("lstJob", {});
-            GrabModals({{QStringLiteral("salvage-damage-message"), false},
-                        {QStringLiteral("salvage-question"), true},
+            // One question says what happened and what a salvage writes; then what it kept.
+            GrabModals({{QStringLiteral("salvage-question"), true},
                         {QStringLiteral("salvage-message"), false}});
         } else {
             // Any box the job shows is rendered too, and closed, so the run ends.

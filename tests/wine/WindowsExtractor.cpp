@@ -454,6 +454,64 @@ TEST_F(WindowsExtractorTest, OnItsOwnConsoleThePasswordIsTypedWithoutEchoAndTheF
 
 // Ctrl-C stops the job, which removes what it wrote and ends with 130; a kill gives it no say,
 // and the system removes the output marked for deletion when the process is gone.
+// A salvage on Windows keeps what it recovers under the name a restore would take there, with
+// .salvaged behind it: a device name, a reserved character or trailing dots never make it fail.
+// It asks nothing and needs no -f when the restored name is taken, and numbers a taken .salvaged.
+TEST_F(WindowsExtractorTest, SalvageFollowsTheWindowsNameRule)
+{
+    const struct
+    {
+        std::string stored;
+        std::string restored;
+    } names[] = {
+        {"CON", "_CON"},
+        {"aux.txt", "_aux.txt"},
+        {"plan: <v2>?.txt", "plan_ _v2__.txt"},
+        {"ends with dots..", "ends with dots__"},
+    };
+    for (const bool compressed : {true, false}) {
+        for (const auto& [stored, restored] : names) {
+            SCOPED_TRACE(stored + (compressed ? ", compressed" : ", plain"));
+            fs::remove_all(runDir());
+            fs::create_directory(runDir());
+            Build(0, 0, compressed, 100000, stored);
+            std::vector<uint8_t> bytes = ReadBytes(exe());
+            const size_t containerEnd = bytes.size() - engine::SfxTrailerSize;
+            if (compressed) {
+                // A bit of the last of four chunks, just before the table's eight bytes.
+                bytes[containerEnd - 8 - 20] ^= 0x08;
+            } else {
+                // Cut: the trailer moves with it, so the module still finds its container.
+                const std::vector<uint8_t> trailer(bytes.end() - engine::SfxTrailerSize,
+                                                   bytes.end());
+                bytes.resize(containerEnd - 40000);
+                const engine::TSfxTrailerBytes shorter = engine::EncodeSfxTrailer(
+                    static_cast<int64_t>(bytes.size() - ReadBytes(Module).size()) -
+                    engine::HeaderSize);
+                bytes.insert(bytes.end(), shorter.begin(), shorter.end());
+            }
+            WriteBytes(exe(), bytes);
+            // The restored name is taken, and so is its first .salvaged.
+            WriteBytes(runDir() / restored, {'m', 'i', 'n', 'e'});
+            WriteBytes(runDir() / (restored + ".salvaged"), {'o', 'l', 'd'});
+            const TProcessResult run = RunWithPassword({"--salvage"});
+            EXPECT_EQ(run.status, 6) << run.err;
+            EXPECT_EQ(run.err.find("-f"), std::string::npos) << run.err;
+            EXPECT_EQ(ReadBytes(runDir() / restored), (std::vector<uint8_t>{'m', 'i', 'n', 'e'}));
+            std::vector<std::string> expected{"report.exe", restored, restored + ".salvaged",
+                                              restored + ".salvaged.1",
+                                              restored + ".salvaged.1.txt"};
+            std::sort(expected.begin(), expected.end());
+            EXPECT_EQ(RunDirNames(), expected) << run.err;
+            const std::vector<uint8_t> salvaged = ReadBytes(runDir() / (restored + ".salvaged.1"));
+            // What is kept is right where it is not zero: the first chunk whole, or the prefix
+            // before the cut.
+            ASSERT_GE(salvaged.size(), size_t{32767});
+            EXPECT_TRUE(std::equal(salvaged.begin(), salvaged.begin() + 32767, plain.begin()));
+        }
+    }
+}
+
 TEST_F(WindowsExtractorTest, CtrlCOrAKillInTheMiddleLeavesNothing)
 {
     // Large enough to be stopped in the middle.
