@@ -1,45 +1,17 @@
 #include "app/ContainerFile.h"
 
-#include "engine/ContainerHeader.h"
-#include "engine/SfxTrailer.h"
-
-#include <fstream>
+#include "engine/ContainerLocator.h"
 
 namespace mv::app {
 
-namespace {
-
-// Whether a container's mark starts at offset in file.
-bool MarkAt(std::ifstream& file, int64_t offset)
-{
-    engine::THeaderBytes bytes{};
-    file.clear();
-    file.seekg(offset);
-    if (!file.read(reinterpret_cast<char*>(bytes.data()), bytes.size()))
-        return false;
-    return engine::TContainerHeader::Decode(bytes).HasMark();
-}
-
-} // namespace
-
 std::optional<engine::TContainerRange> FindContainer(const std::filesystem::path& file)
 {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(file, error))
+    const engine::TContainerProbe probe = engine::LocateContainer(file);
+    if (!probe.IsContainer())
         return std::nullopt;
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    if (MarkAt(in, 0))
+    if (probe.Kind == engine::TContainerKind::Container)
         return engine::TContainerRange{};
-    try {
-        const engine::TSfxLocation location = engine::LocateSfxContainer(file);
-        if (location.Fault == engine::TSfxFault::None && MarkAt(in, location.Range.Begin))
-            return location.Range;
-    } catch (const std::exception&) {
-        // Unreadable: the file is no container this window can open.
-    }
-    return std::nullopt;
+    return probe.Range;
 }
 
 engine::TContainerRange DecryptRange(const std::filesystem::path& input)

@@ -1,6 +1,7 @@
 #include "cli/CliArguments.h"
 
 #include "engine/TextCodec.h"
+#include "platform/SystemCodePage.h"
 
 #include <CLI/CLI.hpp>
 
@@ -416,6 +417,15 @@ TParseResult ParseArguments(int argc, const char* const* argv, TCliArguments& ar
                                               " does not read standard input (\"-\"); a file "
                                               "named - is ./-");
     return {TParseOutcome::Run, {}, arguments.command};
+}
+
+engine::TCodePage OldCodePageOf(const TCliArguments& arguments)
+{
+    // The parser let through nothing but 1250, 1252 or nothing; nothing follows the system.
+    const int page = arguments.codePage.empty()     ? platform::SystemCodePage()
+                     : arguments.codePage == "1250" ? 1250
+                                                    : 1252;
+    return page == 1250 ? engine::TCodePage::Cp1250 : engine::TCodePage::Cp1252;
 }
 
 } // namespace mv::cli

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/SfxTarget.h"
+#include "engine/TextCodec.h"
 
 #include <span>
 #include <string>
@@ -117,6 +118,9 @@ extern const char* const ModeNames[4];
 extern const char* const SfxTargetNames[2];
 
 TParseResult ParseArguments(int argc, const char* const* argv, TCliArguments& arguments);
+
+// The code page of --codepage; when it is not given, the system's (platform/SystemCodePage.h).
+engine::TCodePage OldCodePageOf(const TCliArguments& arguments);
 
 // The help of a command (Help: the overview of every command), wrapped to 80 columns.
 std::string HelpText(TCommand command);

@@ -1,7 +1,7 @@
 // info and crc: what files say about themselves, without a password.
 #include "cli/CliArguments.h"
 #include "cli/Commands.h"
-#include "cli/ContainerProbe.h"
+#include "engine/ContainerLocator.h"
 #include "cli/ExitStatus.h"
 #include "cli/TerminalHost.h"
 
@@ -37,25 +37,25 @@ bool CheckInputFile(const fs::path& path)
 }
 
 // The exit status of a probe that found nothing to show, with its message; success otherwise.
-int ProbeStatus(const fs::path& path, const TContainerProbe& probe)
+int ProbeStatus(const fs::path& path, const engine::TContainerProbe& probe)
 {
     const engine::TJobTexts texts;
     switch (probe.Fault) {
-    case TProbeFault::Missing:
+    case engine::TProbeFault::Missing:
         ShowFileError(path, texts.InputMissing);
         return ExitFailure;
-    case TProbeFault::NotRegular:
+    case engine::TProbeFault::NotRegular:
         ShowFileError(path, "not a regular file");
         return ExitFailure;
-    case TProbeFault::Unreadable:
+    case engine::TProbeFault::Unreadable:
         ShowFileError(path, texts.UnableToOpenInput + ": " + probe.Reason);
         return ExitFailure;
-    case TProbeFault::None:
+    case engine::TProbeFault::None:
         break;
     }
     // The decrypt job's refusals, with its statuses: what it would not decrypt is not shown as
     // a container, and sizes computed from fields it rejects would be nonsense.
-    if (probe.Kind == TContainerKind::None) {
+    if (probe.Kind == engine::TContainerKind::None) {
         ShowFileError(path, texts.InvalidFileType);
         return ExitInvalidFileType;
     }
@@ -70,13 +70,13 @@ int ProbeStatus(const fs::path& path, const TContainerProbe& probe)
     return ExitSuccess;
 }
 
-void PrintFields(const fs::path& path, const TContainerProbe& probe, bool nameTheFile)
+void PrintFields(const fs::path& path, const engine::TContainerProbe& probe, bool nameTheFile)
 {
     const engine::TContainerHeader& h = probe.Header;
     const int64_t containerSize = probe.Range.End - probe.Range.Begin;
     if (nameTheFile)
         std::printf("file:            %s\n", PrintableName(path.string()).c_str());
-    if (probe.Kind == TContainerKind::SelfDecrypting)
+    if (probe.Kind == engine::TContainerKind::SelfDecrypting)
         std::printf("self-decrypting: yes (a program of %lld bytes, the container after it)\n",
                     static_cast<long long>(probe.Range.Begin));
     std::printf("name:            %s\n", PrintableName(probe.Name.Text).c_str());
@@ -107,7 +107,7 @@ void PrintFields(const fs::path& path, const TContainerProbe& probe, bool nameTh
         std::printf("chunk table:     %d bytes (%lld chunks)\n", h.ChunkTableSize,
                     static_cast<long long>(chunks));
     }
-    std::printf("plain size:      %lld bytes\n", static_cast<long long>(PlainSizeOf(probe)));
+    std::printf("plain size:      %lld bytes\n", static_cast<long long>(engine::PlainSizeOf(probe)));
 }
 
 } // namespace
@@ -119,7 +119,7 @@ int RunInfo(const TCliArguments& arguments)
     bool printed = false;
     for (const std::string& given : arguments.inputs) {
         const fs::path path = given;
-        const TContainerProbe probe = ProbeContainer(path, OldCodePageOf(arguments));
+        const engine::TContainerProbe probe = engine::LocateContainer(path, OldCodePageOf(arguments));
         const int fileStatus = ProbeStatus(path, probe);
         if (fileStatus == ExitSuccess) {
             if (printed)

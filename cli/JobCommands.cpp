@@ -1,7 +1,7 @@
 // encrypt, decrypt and wipe: the jobs of a call, worked out first (cli/JobPlan.h), then the
 // questions, then the password, then the jobs one after the other through the terminal host.
 #include "cli/Commands.h"
-#include "cli/ContainerProbe.h"
+#include "engine/ContainerLocator.h"
 #include "cli/ExitStatus.h"
 #include "cli/JobPlan.h"
 #include "cli/Password.h"

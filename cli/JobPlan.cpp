@@ -1,6 +1,6 @@
 #include "cli/JobPlan.h"
 
-#include "cli/ContainerProbe.h"
+#include "engine/ContainerLocator.h"
 
 #include "app/OutputName.h"
 #include "engine/ContainerHeader.h"
@@ -256,14 +256,14 @@ TJobPlan PlanDecryption(const TCliArguments& arguments)
         // Standard input that is a file is looked at like any file (the probe opens it anew and
         // reads by offsets, taking nothing from the stream); a pipe is left to the job, which
         // says why it cannot read a container from one.
-        const TContainerProbe probe = ProbeContainer(job.input, OldCodePageOf(arguments));
-        if (probe.Fault == TProbeFault::NotRegular && !standardInput)
+        const engine::TContainerProbe probe = engine::LocateContainer(job.input, OldCodePageOf(arguments));
+        if (probe.Fault == engine::TProbeFault::NotRegular && !standardInput)
             job.refusal = IsDirectory(job.input) ? "is a directory, not a container"
                                                  : "is not a regular file";
         // What cannot be read now is left to the job, which says why with its own status.
-        if (probe.Fault == TProbeFault::None && probe.Kind != TContainerKind::None) {
+        if (probe.Fault == engine::TProbeFault::None && probe.Kind != engine::TContainerKind::None) {
             job.range = probe.Range;
-            if (probe.Kind == TContainerKind::Container)
+            if (probe.Kind == engine::TContainerKind::Container)
                 job.range = {}; // the whole file, as the job reads a container given alone
             // An 8-bit name as the job reads it when the password tells nothing; the job asks
             // again itself when the password's code page gives another name.

@@ -1,7 +1,6 @@
 #include "engine/ContainerLocator.h"
 
 #include "engine/ChunkCodec.h"
-#include "engine/SfxTrailer.h"
 #include "platform/Exception.h"
 #include "platform/FileStream.h"
 #include "platform/FileSystem.h"
@@ -129,8 +128,10 @@ TContainerProbe LocateContainer(platform::TStream& file, TCodePage oldCodePage,
             !reader.ReadAt(trailer.data(), SfxTrailerSize, probe.FileSize - SfxTrailerSize))
             return Unreadable(probe, reader.Failure());
         const TSfxLocation location = LocateSfxContainer(probe.FileSize, trailer);
+        probe.Trailer = location.Fault;
         if (location.Fault != TSfxFault::None)
             return probe;
+        probe.Range = location.Range;
         if (!ReadHeader(reader, location.Range.Begin, location.Range.End, probe.Header))
             return reader.Failure().empty() ? probe : Unreadable(probe, reader.Failure());
         probe.Kind = TContainerKind::SelfDecrypting;

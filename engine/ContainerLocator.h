@@ -7,6 +7,7 @@
 #pragma once
 
 #include "engine/ContainerHeader.h"
+#include "engine/SfxTrailer.h"
 #include "engine/StoredName.h"
 #include "engine/TextCodec.h"
 #include "engine/Work.h"
@@ -41,8 +42,11 @@ struct TContainerProbe
     std::string Reason; // the system's reason of Unreadable
     TContainerKind Kind = TContainerKind::None;
     int64_t FileSize = 0;
-    // The container's bytes in the file: Begin..End, End resolved (never -1).
+    // The container's bytes in the file: Begin..End, End resolved (never -1). Where a trailer
+    // leads to bytes without a container's mark, the bytes it leads to (Kind stays None).
     TContainerRange Range;
+    // No container at the first byte: why the trailer led to none (None when it led somewhere).
+    TSfxFault Trailer = TSfxFault::None;
     TContainerHeader Header;
     // A header the decrypt job refuses as "Invalid input file type !" for its cipher or mode.
     // Empty when it would be accepted.

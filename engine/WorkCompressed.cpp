@@ -6,6 +6,7 @@
 #include "engine/ChunkCodec.h"
 #include "engine/CompressedBody.h"
 #include "engine/ContainerHeader.h"
+#include "engine/ContainerLocator.h"
 #include "engine/DecryptFrame.h"
 #include "engine/JobFiles.h"
 #include "engine/JobFrame.h"
@@ -36,44 +37,28 @@ TJobResult DecryptCompressedTo(TJobHost& host, const TJobOptions& options,
         return JobResult(TJobOutcome::InvalidFileType, {}, reason);
     };
 
-    std::unique_ptr<TRangeStream> container;
-    std::vector<uint8_t> table;
-    std::optional<std::string> fault;
-    int64_t containerSize = 0;
-    try {
-        const int64_t fileSize = inputFile.Size();
-        const int64_t rangeEnd = range.End < 0 ? fileSize : std::min(range.End, fileSize);
-        container = std::make_unique<TRangeStream>(inputFile.File(), range.Begin,
-                                                   std::max(range.Begin, rangeEnd));
-        containerSize = container->Size();
-        THeaderBytes headerBytes{};
-        if (container->Read(headerBytes.data(), HeaderSize) != HeaderSize)
-            return refuseFileType();
-        CurrentHeader = TContainerHeader::Decode(headerBytes);
-        if (!CurrentHeader.HasMark() || !CurrentHeader.IsCompressed)
-            return refuseFileType();
-        // The table lies at the end of the range; its size comes from the header, which is
-        // input like everything else in the file.
-        fault = CheckChunkTableSize(CurrentHeader.ChunkTableSize, containerSize);
-        if (!fault) {
-            table.resize(static_cast<size_t>(CurrentHeader.ChunkTableSize));
-            container->Seek(containerSize - CurrentHeader.ChunkTableSize,
-                            platform::TSeekOrigin::Begin);
-            if (container->Read(table.data(), CurrentHeader.ChunkTableSize) !=
-                CurrentHeader.ChunkTableSize)
-                fault = "the chunk table is cut off";
-            container->Seek(HeaderSize, platform::TSeekOrigin::Begin);
-        }
-    } catch (const platform::EStreamError& e) {
-        host.ShowMessage(TMessageKind::Error, texts.UnableToOpenInput + "\n" + e.what());
-        return JobResult(TJobOutcome::InputUnopenable, {}, e.what());
+    // Where the container lies, its header, and the chunk table at the end of its range, whose
+    // size comes from the header, which is input like everything else in the file: the one
+    // locator every reader uses.
+    const TContainerProbe found = LocateContainer(inputFile.File(), options.OldCodePage, range);
+    if (found.Fault != TProbeFault::None) {
+        host.ShowMessage(TMessageKind::Error, texts.UnableToOpenInput + "\n" + found.Reason);
+        return JobResult(TJobOutcome::InputUnopenable, {}, found.Reason);
     }
+    if (!found.IsContainer() || !found.Header.IsCompressed)
+        return refuseFileType();
+    CurrentHeader = found.Header;
+    const int64_t containerSize = found.ContainerSize();
+    const std::vector<uint8_t>& table = found.Table;
+    auto container =
+        std::make_unique<TRangeStream>(inputFile.File(), found.Range.Begin, found.Range.End);
+    container->Seek(HeaderSize, platform::TSeekOrigin::Begin);
     const std::optional<std::string> safeName = SafeFileName(CurrentHeader.FileName);
     if (const std::string why = HeaderRefusal(CurrentHeader); !why.empty() || !safeName)
         return refuseFileType(why);
     // A table that cannot describe this body is refused before anything is created.
-    if (!fault)
-        fault = CheckChunkLayout(CurrentHeader, table, containerSize);
+    const std::optional<std::string> fault =
+        found.Damage.empty() ? std::nullopt : std::optional<std::string>(found.Damage);
     // What the check value still hides: a damaged container is mapped, and salvaged on request,
     // only once the password passed it.
     const TContainerHeader header = CurrentHeader;

@@ -3,6 +3,7 @@
 #include "cipher/ParallelDecrypt.h"
 #include "engine/ChunkCodec.h"
 #include "engine/ContainerHeader.h"
+#include "engine/ContainerLocator.h"
 #include "engine/DecryptFrame.h"
 #include "engine/JobFiles.h"
 #include "engine/JobFrame.h"
@@ -39,28 +40,23 @@ TJobResult DecryptPlainTo(TJobHost& host, const TJobOptions& options,
         return JobResult(TJobOutcome::InvalidFileType, {}, reason);
     };
 
-    std::unique_ptr<TRangeStream> container;
-    try {
-        const int64_t fileSize = inputFile.Size();
-        const int64_t rangeEnd = range.End < 0 ? fileSize : std::min(range.End, fileSize);
-        container = std::make_unique<TRangeStream>(inputFile.File(), range.Begin,
-                                                   std::max(range.Begin, rangeEnd));
-        THeaderBytes headerBytes{};
-        // Too short to be a container: refused before anything is created.
-        if (container->Read(headerBytes.data(), HeaderSize) != HeaderSize)
-            return refuseFileType();
-        CurrentHeader = TContainerHeader::Decode(headerBytes);
-    } catch (const platform::EStreamError& e) {
-        host.ShowMessage(TMessageKind::Error, texts.UnableToOpenInput + "\n" + e.what());
-        return JobResult(TJobOutcome::InputUnopenable, {}, e.what());
+    // Where the container lies in the file, and its header: the one locator every reader uses.
+    const TContainerProbe found = LocateContainer(inputFile.File(), options.OldCodePage, range);
+    if (found.Fault != TProbeFault::None) {
+        host.ShowMessage(TMessageKind::Error, texts.UnableToOpenInput + "\n" + found.Reason);
+        return JobResult(TJobOutcome::InputUnopenable, {}, found.Reason);
     }
-    if (!CurrentHeader.HasMark())
+    // Too short to be a container, or no mark: refused before anything is created.
+    if (!found.IsContainer())
         return refuseFileType();
+    CurrentHeader = found.Header;
     if (CurrentHeader.IsCompressed) {
-        container.reset();
         inputFile.Close();
         return DecryptCompressedTo(host, options, input, destination, range);
     }
+    auto container =
+        std::make_unique<TRangeStream>(inputFile.File(), found.Range.Begin, found.Range.End);
+    container->Seek(HeaderSize, platform::TSeekOrigin::Begin);
     // Bytes read from a file are input: an unlisted cipher or mode, or a stored name that would
     // leave the chosen directory, make the file unusable, not the program.
     const std::optional<std::string> safeName = SafeFileName(CurrentHeader.FileName);

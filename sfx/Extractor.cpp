@@ -1,7 +1,7 @@
 #include "sfx/Extractor.h"
 
 #include "cipher/CipherIds.h"
-#include "cli/ContainerProbe.h"
+#include "engine/ContainerLocator.h"
 #include "cli/ExitStatus.h"
 #include "cli/Password.h"
 #include "engine/ContainerHeader.h"
@@ -52,18 +52,20 @@ std::string Printable(const std::string& text)
     return engine::EscapeForDisplay(text);
 }
 
-int ShowInfo(TExtractorHost& host, const fs::path& self)
+// What the module's own file holds, read once: the header, the stored name and the chunk fields,
+// checked as decryption checks them. Without the password nothing tells the code page of an 8-bit
+// name: it is read as the decrypt job reads it when the password tells nothing.
+engine::TContainerProbe LocateOwnContainer(const fs::path& self)
 {
-    // What decryption would find, read once: the header, the stored name and the chunk fields,
-    // checked as decryption checks them (a table that cannot be right gives the reason, no sizes).
-    const cli::TContainerProbe probe =
-        cli::ProbeContainer(self, platform::SystemCodePage() == 1250 ? engine::TCodePage::Cp1250
-                                                                     : engine::TCodePage::Cp1252);
-    if (probe.Fault == cli::TProbeFault::Unreadable) {
-        host.Say(probe.Reason);
-        return cli::ExitFailure;
-    }
-    if (probe.Fault != cli::TProbeFault::None || probe.Kind == cli::TContainerKind::None ||
+    return engine::LocateContainer(self, platform::SystemCodePage() == 1250
+                                             ? engine::TCodePage::Cp1250
+                                             : engine::TCodePage::Cp1252);
+}
+
+int ShowInfo(TExtractorHost& host, const engine::TContainerProbe& probe)
+{
+    // A table that cannot be right gives the reason, no sizes.
+    if (probe.Fault != engine::TProbeFault::None || probe.Kind == engine::TContainerKind::None ||
         !probe.Refusal.empty()) {
         host.Say(engine::TJobTexts{}.InvalidFileType);
         return cli::ExitInvalidFileType;
@@ -75,8 +77,6 @@ int ShowInfo(TExtractorHost& host, const fs::path& self)
     const engine::TContainerHeader& h = probe.Header;
     const engine::TContainerRange& range = probe.Range;
     const int64_t containerSize = range.End - range.Begin;
-    // Without the password nothing tells the code page of an 8-bit name: the probe reads it as
-    // the decrypt job does when the password tells nothing.
     const engine::TNameReading& name = probe.Name;
     const std::optional<std::string> restoredName =
         probe.RestoredName.empty() ? std::nullopt : std::optional<std::string>(probe.RestoredName);
@@ -99,7 +99,7 @@ int ShowInfo(TExtractorHost& host, const fs::path& self)
     shown += std::string("compressed:      ") + (h.IsCompressed ? "yes" : "no") + "\n";
     shown += "container:       " + std::to_string(containerSize) + " bytes from offset " +
              std::to_string(range.Begin) + "\n";
-    shown += "plain size:      " + std::to_string(cli::PlainSizeOf(probe)) + " bytes\n";
+    shown += "plain size:      " + std::to_string(engine::PlainSizeOf(probe)) + " bytes\n";
     platform::WriteText(stdout, shown);
     return cli::ExitSuccess;
 }
@@ -169,16 +169,13 @@ std::string SizeText(int64_t bytes)
 
 // What the recipient reads before the password: "This file holds raport.txt (36 KB, Twofish).
 // It will be restored in C:\Users\ana\Downloads." Empty when the container says too little.
-std::string IntroText(const fs::path& self, const fs::path& folder)
+std::string IntroText(const engine::TContainerProbe& probe, const fs::path& folder)
 {
-    const cli::TContainerProbe probe =
-        cli::ProbeContainer(self, platform::SystemCodePage() == 1250 ? engine::TCodePage::Cp1250
-                                                                     : engine::TCodePage::Cp1252);
-    if (probe.Fault != cli::TProbeFault::None || probe.Kind == cli::TContainerKind::None ||
+    if (probe.Fault != engine::TProbeFault::None || probe.Kind == engine::TContainerKind::None ||
         !probe.Refusal.empty() || probe.RestoredName.empty() || !probe.Damage.empty())
         return {};
     return "This file holds " + Printable(probe.RestoredName) + " (" +
-           SizeText(cli::PlainSizeOf(probe)) + ", " +
+           SizeText(engine::PlainSizeOf(probe)) + ", " +
            cipher::CreateCipherById(probe.Header.CipherId)->AlgorithmName() +
            "). It will be restored in " + Printable(folder.string()) + ".";
 }
@@ -212,20 +209,19 @@ int RunJob(int argc, const char* const* argv, bool ownConsole, fs::path& restore
     // Started by a double click, it restores beside itself, where the user looks for the file.
     if (ownConsole && arguments.directory == "." && !self.parent_path().empty())
         arguments.directory = self.parent_path().string();
-    engine::TSfxLocation location;
-    try {
-        location = engine::LocateSfxContainer(self);
-    } catch (const platform::Exception& e) {
-        host.Say(e.what());
+    const engine::TContainerProbe probe = LocateOwnContainer(self);
+    if (probe.Fault != engine::TProbeFault::None) {
+        host.Say(probe.Reason.empty() ? TextNoTrailer : probe.Reason);
         return cli::ExitFailure;
     }
-    if (location.Fault != engine::TSfxFault::None) {
-        host.Say(location.Fault == engine::TSfxFault::NoTrailer ? TextNoTrailer
-                                                                : TextPayloadOutOfFile);
+    if (probe.Trailer != engine::TSfxFault::None) {
+        host.Say(probe.Trailer == engine::TSfxFault::NoTrailer ? TextNoTrailer
+                                                               : TextPayloadOutOfFile);
         return cli::ExitInvalidFileType;
     }
+    const engine::TContainerRange location = probe.Range;
     if (arguments.info)
-        return ShowInfo(host, self);
+        return ShowInfo(host, probe);
 
     // A password file is read at once, so a wrong path fails before anything happens; the
     // terminal is asked only when the job needs the password, after the overwrite question.
@@ -251,7 +247,7 @@ int RunJob(int argc, const char* const* argv, bool ownConsole, fs::path& restore
     const fs::path folder =
         fs::absolute(platform::PathOfUtf8(arguments.directory), ignored).lexically_normal();
     if (!arguments.quiet)
-        host.SetIntro(IntroText(self, folder.has_filename() ? folder : folder.parent_path()));
+        host.SetIntro(IntroText(probe, folder.has_filename() ? folder : folder.parent_path()));
     // The module's own file is never wiped: nothing but the restored file is written.
     engine::TJobOptions options;
     options.DecTestOutput = arguments.verify;
@@ -261,7 +257,7 @@ int RunJob(int argc, const char* const* argv, bool ownConsole, fs::path& restore
     options.OldCodePage =
         platform::SystemCodePage() == 1250 ? engine::TCodePage::Cp1250 : engine::TCodePage::Cp1252;
     engine::TJobResult result = engine::DecryptFile(
-        host, options, self, platform::PathOfUtf8(arguments.directory), location.Range);
+        host, options, self, platform::PathOfUtf8(arguments.directory), location);
     // Damaged, and a salvage would keep something: the recipient is asked once, where someone
     // can answer (a terminal, a console of its own, a dialog), and the same job keeps it beside.
     if (result.Outcome == TJobOutcome::Damaged && result.Salvageable && !arguments.salvage &&
@@ -270,7 +266,7 @@ int RunJob(int argc, const char* const* argv, bool ownConsole, fs::path& restore
         host.Confirm(engine::SalvageQuestionText(result)) == engine::TAnswer::Yes) {
         options.Salvage = options.SalvageOfRefused = true;
         result = engine::DecryptFile(host, options, self, platform::PathOfUtf8(arguments.directory),
-                                     location.Range);
+                                     location);
     }
     // Ended by a signal (the terminal closed, Ctrl-C, kill): the job removed what it wrote; the
     // caller learns how the program ended as if no handler had been there.
