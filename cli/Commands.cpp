@@ -1,5 +1,5 @@
 #include "cli/Commands.h"
-#include "cli/ExitStatus.h"
+#include "terminal/ExitStatus.h"
 
 #include "platform/TerminationSignals.h"
 
@@ -145,12 +145,12 @@ int RunCommand(const TCliArguments& arguments)
         return RunSelfTest();
     case TCommand::Help:
         std::fputs(HelpText(arguments.helpTopic).c_str(), stdout);
-        return ExitSuccess;
+        return terminal::ExitSuccess;
     case TCommand::Version:
         std::fputs(VersionText().c_str(), stdout);
-        return ExitSuccess;
+        return terminal::ExitSuccess;
     }
-    return ExitFailure;
+    return terminal::ExitFailure;
 }
 
 } // namespace mv::cli

@@ -2,7 +2,7 @@
 #include "cli/CliArguments.h"
 #include "cli/Commands.h"
 #include "engine/ContainerLocator.h"
-#include "cli/ExitStatus.h"
+#include "terminal/ExitStatus.h"
 #include "cli/TerminalHost.h"
 
 #include "cipher/CipherIds.h"
@@ -43,13 +43,13 @@ int ProbeStatus(const fs::path& path, const engine::TContainerProbe& probe)
     switch (probe.Fault) {
     case engine::TProbeFault::Missing:
         ShowFileError(path, texts.InputMissing);
-        return ExitFailure;
+        return terminal::ExitFailure;
     case engine::TProbeFault::NotRegular:
         ShowFileError(path, "not a regular file");
-        return ExitFailure;
+        return terminal::ExitFailure;
     case engine::TProbeFault::Unreadable:
         ShowFileError(path, texts.UnableToOpenInput + ": " + probe.Reason);
-        return ExitFailure;
+        return terminal::ExitFailure;
     case engine::TProbeFault::None:
         break;
     }
@@ -57,17 +57,17 @@ int ProbeStatus(const fs::path& path, const engine::TContainerProbe& probe)
     // a container, and sizes computed from fields it rejects would be nonsense.
     if (probe.Kind == engine::TContainerKind::None) {
         ShowFileError(path, texts.InvalidFileType);
-        return ExitInvalidFileType;
+        return terminal::ExitInvalidFileType;
     }
     if (!probe.Refusal.empty()) {
         ShowFileError(path, texts.InvalidFileType + " (" + probe.Refusal + ")");
-        return ExitInvalidFileType;
+        return terminal::ExitInvalidFileType;
     }
     if (!probe.Damage.empty()) {
         ShowFileError(path, engine::TextDamagedContainer + probe.Damage);
-        return ExitDamaged;
+        return terminal::ExitDamaged;
     }
-    return ExitSuccess;
+    return terminal::ExitSuccess;
 }
 
 void PrintFields(const fs::path& path, const engine::TContainerProbe& probe, bool nameTheFile)
@@ -115,18 +115,18 @@ void PrintFields(const fs::path& path, const engine::TContainerProbe& probe, boo
 int RunInfo(const TCliArguments& arguments)
 {
     const bool several = arguments.inputs.size() > 1;
-    int status = ExitSuccess;
+    int status = terminal::ExitSuccess;
     bool printed = false;
     for (const std::string& given : arguments.inputs) {
         const fs::path path = given;
         const engine::TContainerProbe probe = engine::LocateContainer(path, OldCodePageOf(arguments));
         const int fileStatus = ProbeStatus(path, probe);
-        if (fileStatus == ExitSuccess) {
+        if (fileStatus == terminal::ExitSuccess) {
             if (printed)
                 std::printf("\n");
             PrintFields(path, probe, several);
             printed = true;
-        } else if (status == ExitSuccess)
+        } else if (status == terminal::ExitSuccess)
             status = fileStatus;
         std::fflush(stdout);
     }
@@ -136,20 +136,20 @@ int RunInfo(const TCliArguments& arguments)
 int RunCrc(const TCliArguments& arguments)
 {
     const bool several = arguments.inputs.size() > 1;
-    int status = ExitSuccess;
+    int status = terminal::ExitSuccess;
     // Nothing to clean up: Ctrl-C ends the pass as it always did.
     TTerminalHost host(TTerminalHost::TSettings{});
     for (const std::string& given : arguments.inputs) {
         const fs::path path = given;
         if (!CheckInputFile(path)) {
-            status = status == ExitSuccess ? ExitFailure : status;
+            status = status == terminal::ExitSuccess ? terminal::ExitFailure : status;
             continue;
         }
         std::string error;
         const uint32_t crc = engine::FileCRC32(host, path, &error);
         if (!error.empty()) {
             ShowFileError(path, error);
-            status = status == ExitSuccess ? ExitFailure : status;
+            status = status == terminal::ExitSuccess ? terminal::ExitFailure : status;
             continue;
         }
         if (several)

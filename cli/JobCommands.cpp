@@ -2,9 +2,10 @@
 // questions, then the password, then the jobs one after the other through the terminal host.
 #include "cli/Commands.h"
 #include "engine/ContainerLocator.h"
-#include "cli/ExitStatus.h"
+#include "terminal/ExitStatus.h"
 #include "cli/JobPlan.h"
-#include "cli/Password.h"
+#include "cli/WeakPassword.h"
+#include "terminal/Password.h"
 #include "cli/TerminalHost.h"
 
 #include "engine/JobFiles.h"
@@ -61,30 +62,30 @@ bool NameExists(const fs::path& path)
 int ExitStatusOf(const engine::TJobResult& result, const TTerminalHost& host)
 {
     if (host.PasswordAbandoned())
-        return ExitFailure;
+        return terminal::ExitFailure;
     switch (result.Outcome) {
     case TJobOutcome::Finished:
         if (result.Unconfirmed)
-            return ExitUnconfirmed;
-        return result.WipeFailed ? ExitFailure : ExitSuccess;
+            return terminal::ExitUnconfirmed;
+        return result.WipeFailed ? terminal::ExitFailure : terminal::ExitSuccess;
     case TJobOutcome::TestFailed:
-        return ExitTestFailed;
+        return terminal::ExitTestFailed;
     case TJobOutcome::OverwriteDeclined:
         if (host.QuestionUnanswered())
             ShowFileError(result.OutputPath, TextNotOverwritten);
-        return ExitFailure;
+        return terminal::ExitFailure;
     case TJobOutcome::InputUnopenable:
     case TJobOutcome::OutputUncreatable:
         // The job's message already carries the system's reason.
-        return ExitFailure;
+        return terminal::ExitFailure;
     case TJobOutcome::InvalidFileType:
-        return ExitInvalidFileType;
+        return terminal::ExitInvalidFileType;
     case TJobOutcome::InvalidPassword:
-        return ExitInvalidPassword;
+        return terminal::ExitInvalidPassword;
     case TJobOutcome::CrcMismatch:
-        return ExitCrcMismatch;
+        return terminal::ExitCrcMismatch;
     case TJobOutcome::Damaged:
-        return ExitDamaged;
+        return terminal::ExitDamaged;
     case TJobOutcome::Unsupported:
         // The job's message names the reason (an output kind this version does not write).
     case TJobOutcome::Stopped:
@@ -93,9 +94,9 @@ int ExitStatusOf(const engine::TJobResult& result, const TTerminalHost& host)
     case TJobOutcome::IoFailed:
     case TJobOutcome::InputChanged:
     case TJobOutcome::OutputTaken:
-        return ExitFailure;
+        return terminal::ExitFailure;
     }
-    return ExitFailure;
+    return terminal::ExitFailure;
 }
 
 TTerminalHost::TSettings HostSettings(const TCliArguments& arguments, bool confirmPassword)
@@ -115,13 +116,13 @@ class TCallStatus
 public:
     void Add(int status)
     {
-        if (value == ExitSuccess)
+        if (value == terminal::ExitSuccess)
             value = status;
     }
     int Value() const { return value; }
 
 private:
-    int value = ExitSuccess;
+    int value = terminal::ExitSuccess;
 };
 
 // The inputs refused while the call was worked out, and the overwrite questions, in the order of
@@ -134,7 +135,7 @@ bool SettleBeforePassword(TJobPlan& plan, TTerminalHost& host, TCallStatus& stat
     for (TPlannedJob& job : plan.jobs) {
         if (!job.refusal.empty()) {
             ShowFileError(job.input, job.refusal);
-            status.Add(ExitFailure);
+            status.Add(terminal::ExitFailure);
             continue;
         }
         // Asked as the job would ask: for a file that its output would replace, not for a
@@ -153,7 +154,7 @@ bool SettleBeforePassword(TJobPlan& plan, TTerminalHost& host, TCallStatus& stat
             if (answer != engine::TAnswer::Yes) {
                 if (host.QuestionUnanswered())
                     ShowFileError(job.output, TextNotOverwritten);
-                status.Add(ExitFailure);
+                status.Add(terminal::ExitFailure);
                 continue;
             }
             job.confirmedOutput = target.Existing;
@@ -197,23 +198,23 @@ int RunJobs(const std::vector<TPlannedJob*>& jobs, TTerminalHost& host, TCallSta
 
 int RunEncrypt(const TCliArguments& arguments)
 {
-    InstallInterruptHandler();
+    terminal::InstallInterruptHandler();
     TJobPlan plan = PlanEncryption(arguments);
     if (!plan.usage.empty()) {
         ShowError(plan.usage);
         std::fputs(UsageText(TCommand::Encrypt).c_str(), stderr);
-        return ExitUsage;
+        return terminal::ExitUsage;
     }
     if (!plan.conflict.empty()) {
         ShowError(plan.conflict);
-        return ExitFailure;
+        return terminal::ExitFailure;
     }
     // Without the chosen system's module no job could run: said before any question or password.
     if (arguments.selfExtract)
         if (const std::optional<std::string> missing =
                 engine::SfxModuleMissing(arguments.sfxTarget)) {
             ShowError(*missing);
-            return ExitFailure;
+            return terminal::ExitFailure;
         }
     if (!arguments.quiet)
         for (const fs::path& skipped : plan.skipped)
@@ -222,18 +223,18 @@ int RunEncrypt(const TCliArguments& arguments)
     TCallStatus status;
     std::vector<TPlannedJob*> toRun;
     if (!SettleBeforePassword(plan, host, status, toRun, true))
-        return ExitFailure;
+        return terminal::ExitFailure;
     // The password is asked, and retyped, before the first job starts, as the Start button does;
     // only when every input is missing the jobs' own refusals come without it.
     const bool anyInput = std::any_of(
         toRun.begin(), toRun.end(), [](const TPlannedJob* job) { return NameExists(job->input); });
     if (!arguments.passwordFile.empty() || anyInput) {
-        TSecretText password;
+        terminal::TSecretText password;
         std::string error;
-        if (!ObtainPassword(arguments.passwordFile, true, password, error)) {
+        if (!terminal::ObtainPassword(arguments.passwordFile, true, password, error)) {
             EndIfSignalled();
             ShowError(error);
-            return ExitFailure;
+            return terminal::ExitFailure;
         }
         host.SetPassword(password);
         if (!arguments.quiet)
@@ -267,37 +268,37 @@ int RunEncrypt(const TCliArguments& arguments)
 
 int RunDecrypt(const TCliArguments& arguments)
 {
-    InstallInterruptHandler();
+    terminal::InstallInterruptHandler();
     TJobPlan plan = PlanDecryption(arguments);
     if (!plan.conflict.empty()) {
         ShowError(plan.conflict);
-        return ExitFailure;
+        return terminal::ExitFailure;
     }
     TTerminalHost host(HostSettings(arguments, false));
     // A password file is read at once, so a wrong path fails before anything happens. The
     // terminal is asked only when the first job needs the password: after its header was found
     // good and every overwrite question answered, as the container alone names the output.
     if (!arguments.passwordFile.empty()) {
-        TSecretText password;
+        terminal::TSecretText password;
         std::string error;
-        if (!ReadPasswordFile(arguments.passwordFile, password, error)) {
+        if (!terminal::ReadPasswordFile(arguments.passwordFile, password, error)) {
             ShowError(error);
-            return ExitFailure;
+            return terminal::ExitFailure;
         }
         if (password.Empty()) {
-            ShowError(MsgNoPassword);
-            return ExitFailure;
+            ShowError(terminal::MsgNoPassword);
+            return terminal::ExitFailure;
         }
         host.SetPassword(password);
-    } else if (!TerminalAvailable()) {
-        ShowError(MsgNoTerminal);
-        return ExitFailure;
+    } else if (!terminal::TerminalAvailable()) {
+        ShowError(terminal::MsgNoTerminal);
+        return terminal::ExitFailure;
     }
     TCallStatus status;
     std::vector<TPlannedJob*> toRun;
     // A stored name is the container's: a symlink at it is a name to replace, never followed.
     if (!SettleBeforePassword(plan, host, status, toRun, false, arguments.salvage))
-        return ExitFailure;
+        return terminal::ExitFailure;
     const engine::TJobOptions options = JobOptionsOf(arguments);
     return RunJobs(toRun, host, status, [&](const TPlannedJob& job) {
         // A result nothing could confirm is told by the job itself (a warning, its own job line).
@@ -325,14 +326,14 @@ int RunWipe(const TCliArguments& arguments)
         };
         if (lstat(path.c_str(), &info) != 0) {
             ShowFileError(path, engine::TJobTexts{}.InputMissing);
-            status.Add(ExitFailure);
+            status.Add(terminal::ExitFailure);
             continue;
         }
         // Opening a symbolic link would overwrite the file it points to and then remove only the
         // link; anything but a regular file is refused.
         if (!S_ISREG(info.st_mode)) {
             ShowFileError(path, "not a regular file; nothing wiped");
-            status.Add(ExitFailure);
+            status.Add(terminal::ExitFailure);
             continue;
         }
         host.BeginJob(path, {});
@@ -341,7 +342,7 @@ int RunWipe(const TCliArguments& arguments)
         expected.Report = &report;
         if (!engine::WipeFile(host, path, arguments.secureWipe, &error, expected)) {
             ShowFileError(path, error.empty() ? "could not be wiped" : error);
-            status.Add(ExitFailure);
+            status.Add(terminal::ExitFailure);
         } else {
             // What the overwrite reached: the wipe command's result.
             ShowFileError(path, report);

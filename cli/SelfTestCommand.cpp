@@ -1,5 +1,5 @@
 #include "cli/Commands.h"
-#include "cli/ExitStatus.h"
+#include "terminal/ExitStatus.h"
 
 #include "cipher/CipherIds.h"
 
@@ -21,7 +21,7 @@ int RunSelfTest()
         allPassed = allPassed && passed;
     }
     std::fflush(stdout);
-    return allPassed ? ExitSuccess : ExitFailure;
+    return allPassed ? terminal::ExitSuccess : terminal::ExitFailure;
 }
 
 } // namespace mv::cli

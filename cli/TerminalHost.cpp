@@ -1,8 +1,8 @@
 #include "cli/TerminalHost.h"
 
 #include "cli/Commands.h"
-#include "cli/ExitStatus.h"
-#include "cli/Password.h"
+#include "terminal/ExitStatus.h"
+#include "terminal/Password.h"
 #include "cli/Printable.h"
 
 #include "engine/Work.h"
@@ -45,7 +45,7 @@ constexpr int64_t RedrawIntervalMs = 100;
 } // namespace
 
 TTerminalHost::TTerminalHost(TSettings settings)
-    : settings(std::move(settings)), progressShown(!this->settings.quiet && StderrIsTerminal())
+    : settings(std::move(settings)), progressShown(!this->settings.quiet && terminal::StderrIsTerminal())
 {
 }
 
@@ -54,7 +54,7 @@ TTerminalHost::~TTerminalHost()
     ClearProgressLine();
 }
 
-void TTerminalHost::SetPassword(const TSecretText& value)
+void TTerminalHost::SetPassword(const terminal::TSecretText& value)
 {
     password.Assign(value.Text().data(), value.Text().size());
     passwordSet = true;
@@ -187,14 +187,14 @@ engine::TAnswer TTerminalHost::AskOverwrite(const std::filesystem::path& output)
     ClearProgressLine();
     if (settings.force)
         return engine::TAnswer::Yes;
-    if (!TerminalAvailable()) {
+    if (!terminal::TerminalAvailable()) {
         questionUnanswered = true;
         return engine::TAnswer::Cancel;
     }
     std::string answer;
     const std::string question =
         "morvane-cli: " + output.string() + ": " + Texts().OverwriteQuestion + " [y/n/c] ";
-    if (!ReadAnswerLine(PrintableName(question), answer))
+    if (!terminal::ReadAnswerLine(PrintableName(question), answer))
         return engine::TAnswer::Cancel;
     if (answer == "y" || answer == "Y" || answer == "yes" || answer == "Yes" || answer == "YES")
         return engine::TAnswer::Yes;
@@ -228,7 +228,7 @@ void TTerminalHost::EndWait()
 
 bool TTerminalHost::StopRequested()
 {
-    return InterruptRequested() || passwordAbandoned;
+    return terminal::InterruptRequested() || passwordAbandoned;
 }
 
 std::string TTerminalHost::Password()
@@ -237,7 +237,7 @@ std::string TTerminalHost::Password()
         ClearProgressLine();
         std::string error;
         passwordSet = true;
-        if (!ObtainPassword(settings.passwordFile, settings.confirmPassword, password, error)) {
+        if (!terminal::ObtainPassword(settings.passwordFile, settings.confirmPassword, password, error)) {
             ShowError(error);
             passwordAbandoned = true;
             password.Wipe();
@@ -252,7 +252,7 @@ bool TTerminalHost::AskPasswordAgain(int triesLeft)
     if (!typedOnTerminal || passwordAbandoned)
         return false;
     ClearProgressLine();
-    WriteToTerminal(engine::TriesLeftText(Texts(), triesLeft) + "\n");
+    terminal::WriteToTerminal(engine::TriesLeftText(Texts(), triesLeft) + "\n");
     // The next Password() asks again; the new one stays for the call's later jobs.
     password.Wipe();
     passwordSet = false;
@@ -265,7 +265,7 @@ void TTerminalHost::InternalError(const std::string& text)
     ClearProgressLine();
     ShowError(text);
     std::fflush(nullptr);
-    std::_Exit(ExitFailure);
+    std::_Exit(terminal::ExitFailure);
 }
 
 } // namespace mv::cli

@@ -3,7 +3,7 @@
 // as the Stop button.
 #pragma once
 
-#include "cli/Terminal.h"
+#include "terminal/Terminal.h"
 
 #include "engine/JobHost.h"
 #include "platform/FileSystem.h"
@@ -35,7 +35,7 @@ public:
 
     // The password for the call's jobs, obtained before the first starts (an encryption's
     // retyped one).
-    void SetPassword(const TSecretText& password);
+    void SetPassword(const terminal::TSecretText& password);
 
     // The job about to run: its messages name input (output for those about the output), and
     // the replacement of confirmedOutput, answered Yes before the job, is not asked again while
@@ -101,7 +101,7 @@ private:
     bool typedOnTerminal = false; // the password in use was typed at this host's prompt
     int64_t lastDrawMs = -1;
     std::string rateText;
-    TSecretText password;
+    terminal::TSecretText password;
     std::filesystem::path jobInput;
     std::filesystem::path jobOutput;
     std::optional<platform::TFileIdentity> confirmedOutput;

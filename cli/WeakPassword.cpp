@@ -1,6 +1,6 @@
 // Kept apart from the password's reading, which the self-decrypting module links too: the
 // estimate needs the app's library and zxcvbn, which the module does without.
-#include "cli/Password.h"
+#include "cli/WeakPassword.h"
 
 #include "app/PasswordStrength.h"
 

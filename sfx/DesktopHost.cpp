@@ -1,7 +1,7 @@
 #include "sfx/DesktopHost.h"
 
 #include "cipher/BitOps.h"
-#include "cli/Password.h"
+#include "terminal/Password.h"
 #include "engine/Work.h"
 #include "platform/ChildProcess.h"
 
@@ -76,7 +76,7 @@ TDesktopHost::~TDesktopHost()
     // In its own window: the window closes with the program, so the result stays until read.
     if (InOwnTerminal()) {
         std::string line;
-        cli::ReadAnswerLine("Press Enter to close this window.", line);
+        terminal::ReadAnswerLine("Press Enter to close this window.", line);
     }
 }
 
@@ -171,7 +171,7 @@ std::string TDesktopHost::Password()
         platform::RunProgramReading(arguments, buffer, sizeof buffer, length);
     while (length > 0 && (buffer[length - 1] == '\n' || buffer[length - 1] == '\r'))
         --length;
-    cli::TSecretText password;
+    terminal::TSecretText password;
     password.Assign(buffer, length);
     cipher::SecureFill(buffer, sizeof buffer, 0);
     if (status != 0) {
@@ -179,7 +179,7 @@ std::string TDesktopHost::Password()
         cancelled = true;
         AbandonPassword();
     } else if (password.Empty()) {
-        Say(cli::MsgNoPassword);
+        Say(terminal::MsgNoPassword);
         AbandonPassword();
     } else {
         SetPassword(password);

@@ -2,8 +2,8 @@
 
 #include "cipher/CipherIds.h"
 #include "engine/ContainerLocator.h"
-#include "cli/ExitStatus.h"
-#include "cli/Password.h"
+#include "terminal/ExitStatus.h"
+#include "terminal/Password.h"
 #include "engine/ContainerHeader.h"
 #include "engine/JobFiles.h"
 #include "engine/SfxTrailer.h"
@@ -68,11 +68,11 @@ int ShowInfo(TExtractorHost& host, const engine::TContainerProbe& probe)
     if (probe.Fault != engine::TProbeFault::None || probe.Kind == engine::TContainerKind::None ||
         !probe.Refusal.empty()) {
         host.Say(engine::TJobTexts{}.InvalidFileType);
-        return cli::ExitInvalidFileType;
+        return terminal::ExitInvalidFileType;
     }
     if (!probe.Damage.empty()) {
         host.Say(engine::TextDamagedContainer + probe.Damage);
-        return cli::ExitDamaged;
+        return terminal::ExitDamaged;
     }
     const engine::TContainerHeader& h = probe.Header;
     const engine::TContainerRange& range = probe.Range;
@@ -101,39 +101,39 @@ int ShowInfo(TExtractorHost& host, const engine::TContainerProbe& probe)
              std::to_string(range.Begin) + "\n";
     shown += "plain size:      " + std::to_string(engine::PlainSizeOf(probe)) + " bytes\n";
     platform::WriteText(stdout, shown);
-    return cli::ExitSuccess;
+    return terminal::ExitSuccess;
 }
 
 int ExitStatusOf(const engine::TJobResult& result, TExtractorHost& host)
 {
     if (host.PasswordAbandoned())
-        return cli::ExitFailure;
+        return terminal::ExitFailure;
     switch (result.Outcome) {
     case TJobOutcome::Finished:
         // The job has warned about a result nothing could confirm, and kept it beside a file
         // it would have replaced.
         if (result.Unconfirmed)
-            return cli::ExitUnconfirmed;
-        return cli::ExitSuccess;
+            return terminal::ExitUnconfirmed;
+        return terminal::ExitSuccess;
     case TJobOutcome::OverwriteDeclined:
         if (host.QuestionUnanswered())
             host.Say("File already exists: " + result.OutputPath.string() +
                      " (not replaced; use -f to replace it)");
-        return cli::ExitFailure;
+        return terminal::ExitFailure;
     case TJobOutcome::InputUnopenable:
     case TJobOutcome::OutputUncreatable:
         // The job's message already carries the system's reason.
-        return cli::ExitFailure;
+        return terminal::ExitFailure;
     case TJobOutcome::InvalidFileType:
-        return cli::ExitInvalidFileType;
+        return terminal::ExitInvalidFileType;
     case TJobOutcome::InvalidPassword:
-        return cli::ExitInvalidPassword;
+        return terminal::ExitInvalidPassword;
     case TJobOutcome::CrcMismatch:
-        return cli::ExitCrcMismatch;
+        return terminal::ExitCrcMismatch;
     case TJobOutcome::Damaged:
-        return cli::ExitDamaged;
+        return terminal::ExitDamaged;
     case TJobOutcome::TestFailed:
-        return cli::ExitTestFailed;
+        return terminal::ExitTestFailed;
     case TJobOutcome::Stopped:
     case TJobOutcome::InputMissing:
     case TJobOutcome::SameFile:
@@ -141,9 +141,9 @@ int ExitStatusOf(const engine::TJobResult& result, TExtractorHost& host)
     case TJobOutcome::IoFailed:
     case TJobOutcome::InputChanged:
     case TJobOutcome::OutputTaken:
-        return cli::ExitFailure;
+        return terminal::ExitFailure;
     }
-    return cli::ExitFailure;
+    return terminal::ExitFailure;
 }
 
 } // namespace
@@ -187,16 +187,16 @@ int RunJob(int argc, const char* const* argv, bool ownConsole, fs::path& restore
     std::string error;
     if (!ParseExtractorArguments(argc, argv, arguments, error)) {
         platform::WriteText(stderr, programName + ": " + error + "\n" + UsageText(programName));
-        return cli::ExitUsage;
+        return terminal::ExitUsage;
     }
     if (arguments.help) {
         platform::WriteText(stdout, UsageText(programName));
-        return cli::ExitSuccess;
+        return terminal::ExitSuccess;
     }
-    cli::InstallInterruptHandler();
+    terminal::InstallInterruptHandler();
     // Started without a terminal (a double click): a desktop may still be there to ask through.
     const TDesktop desktop =
-        arguments.passwordFile.empty() && !arguments.info && !cli::TerminalAvailable()
+        arguments.passwordFile.empty() && !arguments.info && !terminal::TerminalAvailable()
             ? FindDesktop()
             : TDesktop{};
     if (desktop.Tool == TDesktopTool::Terminal)
@@ -212,12 +212,12 @@ int RunJob(int argc, const char* const* argv, bool ownConsole, fs::path& restore
     const engine::TContainerProbe probe = LocateOwnContainer(self);
     if (probe.Fault != engine::TProbeFault::None) {
         host.Say(probe.Reason.empty() ? TextNoTrailer : probe.Reason);
-        return cli::ExitFailure;
+        return terminal::ExitFailure;
     }
     if (probe.Trailer != engine::TSfxFault::None) {
         host.Say(probe.Trailer == engine::TSfxFault::NoTrailer ? TextNoTrailer
                                                                : TextPayloadOutOfFile);
-        return cli::ExitInvalidFileType;
+        return terminal::ExitInvalidFileType;
     }
     const engine::TContainerRange location = probe.Range;
     if (arguments.info)
@@ -226,21 +226,21 @@ int RunJob(int argc, const char* const* argv, bool ownConsole, fs::path& restore
     // A password file is read at once, so a wrong path fails before anything happens; the
     // terminal is asked only when the job needs the password, after the overwrite question.
     if (!arguments.passwordFile.empty()) {
-        cli::TSecretText password;
-        if (!cli::ReadPasswordFile(arguments.passwordFile, password, error)) {
+        terminal::TSecretText password;
+        if (!terminal::ReadPasswordFile(arguments.passwordFile, password, error)) {
             host.Say(error);
-            return cli::ExitFailure;
+            return terminal::ExitFailure;
         }
         if (password.Empty()) {
-            host.Say(cli::MsgNoPassword);
-            return cli::ExitFailure;
+            host.Say(terminal::MsgNoPassword);
+            return terminal::ExitFailure;
         }
         host.SetPassword(password);
-    } else if (desktop.Tool == TDesktopTool::None && !cli::TerminalAvailable()) {
+    } else if (desktop.Tool == TDesktopTool::None && !terminal::TerminalAvailable()) {
         // Nobody to ask: say how to run it instead of waiting for an answer that cannot come.
         host.Say("no terminal to ask the password on; give it in a file:");
         platform::WriteText(stderr, UsageText(programName));
-        return cli::ExitFailure;
+        return terminal::ExitFailure;
     }
     // Where it goes, in full: what the recipient is told before and after.
     std::error_code ignored;
@@ -262,7 +262,7 @@ int RunJob(int argc, const char* const* argv, bool ownConsole, fs::path& restore
     // can answer (a terminal, a console of its own, a dialog), and the same job keeps it beside.
     if (result.Outcome == TJobOutcome::Damaged && result.Salvageable && !arguments.salvage &&
         !arguments.force && !platform::TerminationSignal() &&
-        (desktop.Tool != TDesktopTool::None || cli::TerminalAvailable()) &&
+        (desktop.Tool != TDesktopTool::None || terminal::TerminalAvailable()) &&
         host.Confirm(engine::SalvageQuestionText(result)) == engine::TAnswer::Yes) {
         options.Salvage = options.SalvageOfRefused = true;
         result = engine::DecryptFile(host, options, self, platform::PathOfUtf8(arguments.directory),

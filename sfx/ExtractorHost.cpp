@@ -1,7 +1,7 @@
 #include "sfx/ExtractorHost.h"
 
-#include "cli/ExitStatus.h"
-#include "cli/Password.h"
+#include "terminal/ExitStatus.h"
+#include "terminal/Password.h"
 #include "engine/StoredName.h"
 #include "platform/Console.h"
 
@@ -25,7 +25,7 @@ constexpr int64_t RedrawIntervalMs = 100;
 } // namespace
 
 TExtractorHost::TExtractorHost(TSettings value)
-    : settings(std::move(value)), progressShown(!settings.quiet && cli::StderrIsTerminal())
+    : settings(std::move(value)), progressShown(!settings.quiet && terminal::StderrIsTerminal())
 {
 }
 
@@ -34,7 +34,7 @@ TExtractorHost::~TExtractorHost()
     ClearProgressLine();
 }
 
-void TExtractorHost::SetPassword(const cli::TSecretText& value)
+void TExtractorHost::SetPassword(const terminal::TSecretText& value)
 {
     password.Assign(value.Text().data(), value.Text().size());
     passwordSet = true;
@@ -129,12 +129,12 @@ engine::TAnswer TExtractorHost::Confirm(const std::string& text)
     ClearProgressLine();
     if (settings.force)
         return engine::TAnswer::Yes;
-    if (!cli::TerminalAvailable()) {
+    if (!terminal::TerminalAvailable()) {
         questionUnanswered = true;
         return engine::TAnswer::Cancel;
     }
     std::string answer;
-    if (!cli::ReadAnswerLine(settings.programName + ": " + text + " [y/n/c] ", answer))
+    if (!terminal::ReadAnswerLine(settings.programName + ": " + text + " [y/n/c] ", answer))
         return engine::TAnswer::Cancel;
     if (answer == "y" || answer == "Y" || answer == "yes" || answer == "Yes" || answer == "YES")
         return engine::TAnswer::Yes;
@@ -154,7 +154,7 @@ void TExtractorHost::BeginWait(const std::string& caption, const std::string& pa
 
 bool TExtractorHost::StopRequested()
 {
-    return cli::InterruptRequested() || passwordAbandoned;
+    return terminal::InterruptRequested() || passwordAbandoned;
 }
 
 std::string TExtractorHost::Password()
@@ -167,7 +167,7 @@ std::string TExtractorHost::Password()
             platform::WriteToConsole(intro + "\n");
         }
         std::string error;
-        if (!cli::ObtainPassword(settings.passwordFile, false, password, error)) {
+        if (!terminal::ObtainPassword(settings.passwordFile, false, password, error)) {
             Say(error);
             passwordAbandoned = true;
             password.Wipe();
@@ -201,7 +201,7 @@ void TExtractorHost::InternalError(const std::string& text)
 {
     Say(text);
     std::fflush(nullptr);
-    std::_Exit(cli::ExitFailure);
+    std::_Exit(terminal::ExitFailure);
 }
 
 } // namespace mv::sfx

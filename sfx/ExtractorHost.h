@@ -3,7 +3,7 @@
 // the overwrite question and the password asked on the terminal, Ctrl-C as the Stop button.
 #pragma once
 
-#include "cli/Terminal.h"
+#include "terminal/Terminal.h"
 #include "engine/JobHost.h"
 
 #include <cstdint>
@@ -26,7 +26,7 @@ public:
     ~TExtractorHost() override;
 
     // The password read before the job (from a password file).
-    void SetPassword(const cli::TSecretText& value);
+    void SetPassword(const terminal::TSecretText& value);
     // What the recipient reads before the first password prompt: what the file holds and where
     // it will be restored.
     void SetIntro(std::string text) { intro = std::move(text); }
@@ -100,7 +100,7 @@ private:
     bool questionUnanswered = false;
     bool passwordAbandoned = false;
     int64_t lastDrawMs = -1;
-    cli::TSecretText password;
+    terminal::TSecretText password;
     std::string intro;
     bool introShown = false;
 };

@@ -1,6 +1,6 @@
 // The SFX module: the program at the head of every self-decrypting file ("extractor.dat" for
 // Linux, "extractor-win64.dat" for Windows, where its arguments come as UTF-16 through wmain).
-#include "cli/ExitStatus.h"
+#include "terminal/ExitStatus.h"
 #include "platform/Console.h"
 #include "platform/ProcessGuard.h"
 #include "platform/ProgramPath.h"
@@ -25,7 +25,7 @@ int Run(const std::vector<std::string>& arguments)
     } catch (const std::exception& e) {
         // The job reports through its host and never throws; this is what is left (no memory).
         std::fprintf(stderr, "%s\n", e.what());
-        return mv::cli::ExitFailure;
+        return mv::terminal::ExitFailure;
     }
 }
 

@@ -1,8 +1,8 @@
 // morvane-cli on a terminal: the no-echo password asked twice, the mismatch, the overwrite
 // question and the progress line, driven through a pseudo-terminal; and Ctrl-C as the Stop
 // button, through the terminal host and the real job.
-#include "cli/Password.h"
-#include "cli/Terminal.h"
+#include "terminal/Password.h"
+#include "terminal/Terminal.h"
 #include "cli/TerminalHost.h"
 #include "engine/Work.h"
 #include "tests/cli/CliRunner.h"
@@ -106,7 +106,7 @@ TEST_F(CliTerminal, OverlongTypedPasswordIsRefused)
     EXPECT_FALSE(Exists(dir / "plain.mvx"));
 
     // Just under the limit is a password like any other.
-    const std::string longest(cli::MaxTypedPassword, 'y');
+    const std::string longest(terminal::MaxTypedPassword, 'y');
     WriteFile(dir / "long", longest + "\n");
     TPtySession accepted({"encrypt", "--check", "plain.bin"}, dir.Path());
     ASSERT_TRUE(accepted.Expect("Password : "));
@@ -405,16 +405,16 @@ TEST_F(CliTerminal, InterruptStopsTheJob)
         cli::TTerminalHost::TSettings settings;
         settings.quiet = true;
         cli::TTerminalHost host(settings);
-        cli::TSecretText password("typed secret");
+        terminal::TSecretText password("typed secret");
         host.SetPassword(password);
-        cli::InstallInterruptHandler();
+        terminal::InstallInterruptHandler();
         std::raise(SIGINT); // pressed before the step loop: not forgotten when it begins
         EXPECT_TRUE(host.StopRequested());
         engine::TJobOptions options;
         engine::TJobResult result =
             c.decrypt ? engine::DecryptFile(host, options, dir / "c.mvx", dir / "out")
                       : engine::EncryptFile(host, options, dir / "plain.bin", dir / "new.mvx");
-        cli::ClearInterrupt();
+        terminal::ClearInterrupt();
         EXPECT_EQ(result.Outcome, engine::TJobOutcome::Stopped);
         // Nothing left behind: no output, no temporary file beside it.
         std::set<std::string> names;

@@ -1,4 +1,4 @@
-#include "cli/Password.h"
+#include "terminal/Password.h"
 
 #include "cipher/BitOps.h"
 
@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-namespace mv::cli {
+namespace mv::terminal {
 
 namespace {
 
@@ -132,4 +132,4 @@ bool ObtainPassword(const std::string& passwordFile, bool confirm, TSecretText& 
     return true;
 }
 
-} // namespace mv::cli
+} // namespace mv::terminal

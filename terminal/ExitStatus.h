@@ -1,7 +1,8 @@
-// The exit statuses of morvane-cli. Scripts depend on them: never renumber.
+// The exit statuses of morvane-cli and of the self-decrypting modules. Scripts depend on them:
+// never renumber.
 #pragma once
 
-namespace mv::cli {
+namespace mv::terminal {
 
 inline constexpr int ExitSuccess = 0;
 inline constexpr int ExitFailure = 1;         // any failure without a status of its own
@@ -18,4 +19,4 @@ inline constexpr int ExitUnconfirmed = 7;
 // from what was written; the output was removed and the input kept.
 inline constexpr int ExitTestFailed = 8;
 
-} // namespace mv::cli
+} // namespace mv::terminal

@@ -1,10 +1,10 @@
-#include "cli/Terminal.h"
+#include "terminal/Terminal.h"
 
 #include "cipher/BitOps.h"
 #include "platform/Console.h"
 #include "platform/TerminationSignals.h"
 
-namespace mv::cli {
+namespace mv::terminal {
 
 void TSecretText::Assign(const char* data, size_t count)
 {
@@ -76,4 +76,4 @@ void ClearInterrupt()
     platform::ClearTerminationSignal();
 }
 
-} // namespace mv::cli
+} // namespace mv::terminal

@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace mv::cli {
+namespace mv::terminal {
 
 // A text that holds a secret and overwrites its bytes when it goes.
 class TSecretText
@@ -48,4 +48,4 @@ void InstallInterruptHandler();
 bool InterruptRequested();
 void ClearInterrupt();
 
-} // namespace mv::cli
+} // namespace mv::terminal

@@ -2,11 +2,11 @@
 // echo off. Never the command line, where every user of the machine could read it.
 #pragma once
 
-#include "cli/Terminal.h"
+#include "terminal/Terminal.h"
 
 #include <string>
 
-namespace mv::cli {
+namespace mv::terminal {
 
 inline constexpr const char* PasswordPrompt = "Password : ";
 inline constexpr const char* ConfirmPrompt = "Please reenter your password : ";
@@ -34,10 +34,4 @@ bool ReadPasswordFile(const std::string& path, TSecretText& password, std::strin
 bool ObtainPassword(const std::string& passwordFile, bool confirm, TSecretText& password,
                     std::string& error);
 
-// For an encryption: the warning line about a password that an attacker with graphics cards
-// guesses within the century against the key setup of the cipher at algorithmIndex, empty for a
-// stronger one. A warning, never a refusal: a weak password may be needed to match an old
-// container.
-std::string WeakPasswordWarning(const std::string& password, int algorithmIndex);
-
-} // namespace mv::cli
+} // namespace mv::terminal
