@@ -1,4 +1,5 @@
 #include "app/Settings.h"
+#include "platform/FileSystem.h"
 
 #include "app/Languages.h"
 #include "app/MainControls.h"
@@ -10,7 +11,6 @@
 #include <cctype>
 #include <map>
 #include <string>
-#include <unistd.h>
 
 namespace mv::app {
 
@@ -100,9 +100,7 @@ std::filesystem::path SettingsPath(const std::filesystem::path& programDirectory
     std::error_code error;
     // A FIFO or a device of that name is no settings file: reading it could wait forever.
     const bool rewritable =
-        std::filesystem::is_regular_file(portable, error) &&
-        ::access(portable.c_str(), W_OK) == 0 &&
-        ::access(programDirectory.empty() ? "." : programDirectory.c_str(), W_OK | X_OK) == 0;
+        std::filesystem::is_regular_file(portable, error) && platform::MayReplaceFile(portable);
     if (rewritable)
         return portable;
     return configHome / SettingsDirectoryName / SettingsFileName;

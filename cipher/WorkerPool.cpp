@@ -1,10 +1,8 @@
 #include "cipher/WorkerPool.h"
 
+#include "platform/TerminationSignals.h"
+
 #include <algorithm>
-#ifndef _WIN32
-#include <csignal>
-#include <pthread.h>
-#endif
 
 namespace mv::cipher {
 
@@ -13,26 +11,13 @@ TWorkerPool::TWorkerPool(unsigned threads)
     if (threads == 0)
         threads = std::max(1u, std::thread::hardware_concurrency());
     workers.reserve(threads - 1);
-    // The pool's threads take no signals: a program that catches them (a terminal's Ctrl-C, a
-    // kill) sees them on its own thread, which a blocking read or write there then gives back.
-    // A new thread inherits the mask it is started with. (Windows has no signal masks: its console
-    // events run on a thread of their own.)
-#ifndef _WIN32
-    sigset_t all;
-    sigset_t previous;
-    sigfillset(&all);
-    ::pthread_sigmask(SIG_BLOCK, &all, &previous);
-#endif
+    // The pool's threads take no terminating signals: a program that catches them (a terminal's
+    // Ctrl-C, a kill) sees them on its own thread, which a blocking read or write there then
+    // gives back.
     try {
         for (unsigned i = 1; i < threads; ++i)
-            workers.emplace_back([this, i] { WorkerLoop(i); });
-#ifndef _WIN32
-        ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-#endif
+            workers.push_back(platform::StartThreadWithoutSignals([this, i] { WorkerLoop(i); }));
     } catch (...) {
-#ifndef _WIN32
-        ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-#endif
         // The threads already running must end before the members they use go.
         {
             std::lock_guard guard(lock);

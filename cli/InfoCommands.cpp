@@ -2,6 +2,7 @@
 #include "cli/CliArguments.h"
 #include "cli/Commands.h"
 #include "engine/ContainerLocator.h"
+#include "platform/FileSystem.h"
 #include "terminal/ExitStatus.h"
 #include "cli/TerminalHost.h"
 
@@ -12,7 +13,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <sys/stat.h>
 
 namespace mv::cli {
 
@@ -22,14 +22,12 @@ namespace fs = std::filesystem;
 
 bool CheckInputFile(const fs::path& path)
 {
-    struct stat info
-    {
-    };
-    if (stat(path.c_str(), &info) != 0) {
+    const platform::TNameKind kind = platform::LookAtName(path, true).Kind;
+    if (kind == platform::TNameKind::Absent) {
         ShowFileError(path, engine::TJobTexts{}.InputMissing);
         return false;
     }
-    if (!S_ISREG(info.st_mode)) {
+    if (kind != platform::TNameKind::Regular) {
         ShowFileError(path, "not a regular file");
         return false;
     }

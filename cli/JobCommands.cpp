@@ -6,6 +6,7 @@
 #include "cli/JobPlan.h"
 #include "cli/WeakPassword.h"
 #include "terminal/Password.h"
+#include "platform/FileSystem.h"
 #include "cli/TerminalHost.h"
 
 #include "engine/JobFiles.h"
@@ -16,7 +17,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
-#include <sys/stat.h>
 
 namespace mv::cli {
 
@@ -52,10 +52,7 @@ engine::TJobOptions JobOptionsOf(const TCliArguments& arguments)
 
 bool NameExists(const fs::path& path)
 {
-    struct stat info
-    {
-    };
-    return lstat(path.c_str(), &info) == 0;
+    return platform::NameExists(path);
 }
 
 // The exit status of a job, and the words a terminal user needs beyond the job's own messages.
@@ -321,17 +318,15 @@ int RunWipe(const TCliArguments& arguments)
     TCallStatus status;
     for (const std::string& given : arguments.inputs) {
         const fs::path path = given;
-        struct stat info
-        {
-        };
-        if (lstat(path.c_str(), &info) != 0) {
+        const platform::TNameLook look = platform::LookAtName(path, false);
+        if (look.Kind == platform::TNameKind::Absent) {
             ShowFileError(path, engine::TJobTexts{}.InputMissing);
             status.Add(terminal::ExitFailure);
             continue;
         }
         // Opening a symbolic link would overwrite the file it points to and then remove only the
         // link; anything but a regular file is refused.
-        if (!S_ISREG(info.st_mode)) {
+        if (look.Kind != platform::TNameKind::Regular || look.IsLink) {
             ShowFileError(path, "not a regular file; nothing wiped");
             status.Add(terminal::ExitFailure);
             continue;

@@ -1,6 +1,7 @@
 #include "cli/JobPlan.h"
 
 #include "engine/ContainerLocator.h"
+#include "platform/FileSystem.h"
 
 #include "app/OutputName.h"
 #include "engine/ContainerHeader.h"
@@ -11,8 +12,6 @@
 #include <cstring>
 #include <map>
 #include <optional>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace mv::cli {
 
@@ -32,33 +31,15 @@ fs::path Key(const fs::path& path)
     return error ? absolute.lexically_normal() : canonical;
 }
 
-struct TIdentity
-{
-    dev_t device = 0;
-    ino_t inode = 0;
-    bool operator<(const TIdentity& other) const
-    {
-        return device != other.device ? device < other.device : inode < other.inode;
-    }
-};
-
 // The file a path leads to (device and inode: every name of it, hard links included).
-std::optional<TIdentity> IdentityOf(const fs::path& path)
+std::optional<platform::TFileIdentity> IdentityOf(const fs::path& path)
 {
-    struct stat info
-    {
-    };
-    if (stat(path.c_str(), &info) != 0)
-        return std::nullopt;
-    return TIdentity{info.st_dev, info.st_ino};
+    return platform::IdentityOfPath(path);
 }
 
 bool IsDirectory(const fs::path& path)
 {
-    struct stat info
-    {
-    };
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    return platform::LookAtName(path, true).Kind == platform::TNameKind::Directory;
 }
 
 // The regular files below directory, in name order, each with its path relative to it. Symbolic
@@ -106,14 +87,6 @@ std::string Quoted(const fs::path& path)
     return "\"" + path.string() + "\"";
 }
 
-// Standard input is a file the shell opened (read like any file), not a pipe or terminal.
-bool StandardInputIsFile()
-{
-    struct stat info
-    {
-    };
-    return fstat(STDIN_FILENO, &info) == 0 && S_ISREG(info.st_mode);
-}
 
 // "-o -" is standard output, as the jobs name it.
 fs::path OutputPath(const std::string& given)
@@ -199,7 +172,7 @@ TJobPlan PlanEncryption(const TCliArguments& arguments)
     // of the input, and the output cannot be rewritten. Refused before anything is read.
     const bool pipeIn = std::find(arguments.inputs.begin(), arguments.inputs.end(), "-") !=
                             arguments.inputs.end() &&
-                        !StandardInputIsFile();
+                        !platform::StandardInputIsFile();
     const bool pipeOut = arguments.output == "-" ||
                          (!arguments.output.empty() &&
                           engine::InspectOutput(OutputPath(arguments.output), true).Kind ==
@@ -223,12 +196,9 @@ TJobPlan PlanEncryption(const TCliArguments& arguments)
     const std::string extension = app::OutputExtension(arguments.selfExtract, arguments.sfxTarget);
     for (const TPlannedJob& job : plan.jobs) {
         const std::string name = job.input.filename().string();
-        struct stat info
-        {
-        };
         if (name.size() > extension.size() &&
             name.compare(name.size() - extension.size(), extension.size(), extension) == 0 &&
-            lstat(job.input.c_str(), &info) != 0 && errno == ENOENT) {
+            !platform::NameExists(job.input)) {
             plan.usage = Quoted(job.input) + " does not exist; every name after encrypt is an "
                                              "input: name an output with -o";
             return plan;
@@ -283,7 +253,7 @@ TJobPlan PlanDecryption(const TCliArguments& arguments)
 std::string FindConflict(const std::vector<TPlannedJob>& jobs)
 {
     std::map<fs::path, const TPlannedJob*> inputs;
-    std::map<TIdentity, const TPlannedJob*> inputFiles;
+    std::map<platform::TFileIdentity, const TPlannedJob*> inputFiles;
     for (const TPlannedJob& job : jobs) {
         if (!job.refusal.empty())
             continue;

@@ -1,5 +1,7 @@
 #include "cli/TerminalHost.h"
 
+#include "platform/Console.h"
+
 #include "cli/Commands.h"
 #include "terminal/ExitStatus.h"
 #include "terminal/Password.h"
@@ -10,8 +12,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <sys/ioctl.h>
-#include <unistd.h>
 
 namespace mv::cli {
 
@@ -32,10 +32,7 @@ std::string Figure(const std::string& labelText)
 
 size_t TerminalWidth()
 {
-    winsize size{};
-    if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 1)
-        return size.ws_col;
-    return 80;
+    return platform::ConsoleWidth();
 }
 
 // Progress redraws are limited to a few a second: a fast cipher finishes a step every

@@ -24,6 +24,7 @@ struct TFileIdentity
     uint64_t Device = 0;
     uint64_t Inode = 0;
     bool operator==(const TFileIdentity&) const = default;
+    auto operator<=>(const TFileIdentity&) const = default;
 };
 
 // What a job remembers of a file it read, to know later that a name still holds that file and
@@ -71,12 +72,21 @@ struct TNameLook
     std::optional<TFileIdentity> Identity;
     // What it is, for messages ("a FIFO (named pipe)", "a directory").
     std::string What;
+    // The name is a symbolic link (a reparse point on Windows), followed or not.
+    bool IsLink = false;
 };
 // followLinks: a symlink at path counts as what it leads to (a dangling one as a file).
 TNameLook LookAtName(const std::filesystem::path& path, bool followLinks);
 
 // True when the name itself exists, also as a dangling symlink.
 bool NameExists(const std::filesystem::path& path);
+
+// Standard input is a file the shell opened (read like any file), not a pipe or a terminal.
+bool StandardInputIsFile();
+
+// This process may replace the file at path by a new one: it may write the file and create and
+// rename files in its folder (a program folder under a system's own may be closed to a user).
+bool MayReplaceFile(const std::filesystem::path& path);
 
 // Renames from to to only when to does not exist (renameat2 with RENAME_NOREPLACE; where the
 // file system lacks it, a hard link and unlink, which refuse an existing name just the same; where

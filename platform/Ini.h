@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <sys/types.h>
 #include <utility>
 #include <vector>
 
@@ -34,12 +33,12 @@ std::optional<std::string> ReadSmallFile(const std::filesystem::path& path,
 // planted link, which stay untouched), written, given mode, forced to the disk and renamed over
 // path. False, with the system's reason in error when given, when any step fails; the new file is
 // then removed and path stays as it was.
-bool ReplaceFile(const std::filesystem::path& path, const std::string& text, mode_t mode,
+bool ReplaceFile(const std::filesystem::path& path, const std::string& text, unsigned mode,
                  std::string* error = nullptr);
 
 // Creates directory and its missing parents, each with mode (less the umask); true when it exists
 // as a directory afterwards.
-bool CreateDirectories(const std::filesystem::path& directory, mode_t mode,
+bool CreateDirectories(const std::filesystem::path& directory, unsigned mode,
                        std::string* error = nullptr);
 
 // Replaces path with exactly these sections and keys, readable and writable by its owner only.

@@ -106,6 +106,7 @@ TNameLook LookAtName(const std::filesystem::path& path, bool followLinks)
     if (::lstat(path.c_str(), &name) != 0)
         return look; // Absent
     look.Identity = FromStat(name);
+    look.IsLink = S_ISLNK(name.st_mode);
     struct stat st = name;
     if (S_ISLNK(name.st_mode) && followLinks && ::stat(path.c_str(), &st) != 0)
         st = name; // a dangling link is only a name to replace
@@ -127,6 +128,21 @@ bool NameExists(const std::filesystem::path& path)
     {
     };
     return ::lstat(path.c_str(), &st) == 0;
+}
+
+bool StandardInputIsFile()
+{
+    struct stat info
+    {
+    };
+    return ::fstat(STDIN_FILENO, &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool MayReplaceFile(const std::filesystem::path& path)
+{
+    const std::filesystem::path folder = path.parent_path();
+    return ::access(path.c_str(), W_OK) == 0 &&
+           ::access(folder.empty() ? "." : folder.c_str(), W_OK | X_OK) == 0;
 }
 
 bool RenameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to,

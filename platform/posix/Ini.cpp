@@ -158,7 +158,7 @@ std::optional<std::string> ReadSmallFile(const std::filesystem::path& path, std:
     return text;
 }
 
-bool ReplaceFile(const std::filesystem::path& path, const std::string& text, mode_t mode,
+bool ReplaceFile(const std::filesystem::path& path, const std::string& text, unsigned mode,
                  std::string* error)
 {
     std::string temporary;
@@ -183,7 +183,7 @@ bool ReplaceFile(const std::filesystem::path& path, const std::string& text, mod
     return true;
 }
 
-bool CreateDirectories(const std::filesystem::path& directory, mode_t mode, std::string* error)
+bool CreateDirectories(const std::filesystem::path& directory, unsigned mode, std::string* error)
 {
     std::error_code code;
     if (std::filesystem::is_directory(directory, code))

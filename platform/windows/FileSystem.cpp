@@ -133,6 +133,9 @@ TNameLook LookAtName(const std::filesystem::path& path, bool followLinks)
         return look;
     }
     look.Identity = IdentityOfHandle(handle);
+    const DWORD nameAttributes = GetFileAttributesW(Wide(path).c_str());
+    look.IsLink = nameAttributes != INVALID_FILE_ATTRIBUTES &&
+                  (nameAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
     BY_HANDLE_FILE_INFORMATION info{};
     const DWORD type = GetFileType(handle);
     const bool described = GetFileInformationByHandle(handle, &info) != 0;
@@ -158,6 +161,28 @@ TNameLook LookAtName(const std::filesystem::path& path, bool followLinks)
 bool NameExists(const std::filesystem::path& path)
 {
     return GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool StandardInputIsFile()
+{
+    const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    return input != INVALID_HANDLE_VALUE && input != nullptr &&
+           GetFileType(input) == FILE_TYPE_DISK;
+}
+
+bool MayReplaceFile(const std::filesystem::path& path)
+{
+    // A read-only file is not replaced; a folder that refuses this user's new files is found
+    // out by trying, as Windows decides it by the folder's access list.
+    const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_READONLY))
+        return false;
+    const std::filesystem::path folder = path.parent_path().empty() ? "." : path.parent_path();
+    wchar_t probe[MAX_PATH + 1];
+    if (GetTempFileNameW(Wide(folder).c_str(), L"mvw", 0, probe) == 0)
+        return false;
+    DeleteFileW(probe);
+    return true;
 }
 
 bool RenameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to,
