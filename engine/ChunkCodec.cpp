@@ -1,10 +1,10 @@
 #include "engine/ChunkCodec.h"
 
 #include "cipher/BitOps.h"
+#include "engine/Deflate.h"
 #include "engine/JobHost.h"
 #include "platform/Exception.h"
 
-#include <libdeflate.h>
 
 namespace mv::engine {
 
@@ -15,36 +15,17 @@ TWipedBuffer::~TWipedBuffer()
 
 // ---- TChunkCompressor -------------------------------------------------------------------------
 
-namespace {
-
-size_t StreamCapacity()
+TChunkCompressor::TChunkCompressor()
+    : compressor(ChunkLevel), stream(compressor.ZlibBound(JobChunkSize))
 {
-    libdeflate_compressor* probe = libdeflate_alloc_compressor(ChunkLevel);
-    if (!probe)
-        throw platform::Exception("Insufficient memory");
-    const size_t bound = libdeflate_zlib_compress_bound(probe, JobChunkSize);
-    libdeflate_free_compressor(probe);
-    return bound;
 }
 
-} // namespace
-
-TChunkCompressor::TChunkCompressor() : stream(StreamCapacity())
-{
-    compressor = libdeflate_alloc_compressor(ChunkLevel);
-    if (!compressor)
-        throw platform::Exception("Insufficient memory");
-}
-
-TChunkCompressor::~TChunkCompressor()
-{
-    libdeflate_free_compressor(compressor);
-}
+TChunkCompressor::~TChunkCompressor() = default;
 
 std::span<uint8_t> TChunkCompressor::Compress(std::span<const uint8_t> plain)
 {
-    const size_t length = libdeflate_zlib_compress(compressor, plain.data(), plain.size(),
-                                                   stream.data(), stream.size());
+    const size_t length =
+        compressor.ZlibCompress(plain.data(), plain.size(), stream.data(), stream.size());
     // The bound makes room for stored blocks, so 0 (did not fit) cannot happen for a chunk; a
     // table entry must hold the length.
     if (length == 0 || length > 0xFFFF || plain.size() > size_t{JobChunkSize})
@@ -54,17 +35,9 @@ std::span<uint8_t> TChunkCompressor::Compress(std::span<const uint8_t> plain)
 
 // ---- TChunkInflater ---------------------------------------------------------------------------
 
-TChunkInflater::TChunkInflater()
-{
-    decompressor = libdeflate_alloc_decompressor();
-    if (!decompressor)
-        throw platform::Exception("Insufficient memory");
-}
+TChunkInflater::TChunkInflater() = default;
 
-TChunkInflater::~TChunkInflater()
-{
-    libdeflate_free_decompressor(decompressor);
-}
+TChunkInflater::~TChunkInflater() = default;
 
 TInflateResult TChunkInflater::LongOrCut(std::span<const uint8_t> stream)
 {
@@ -75,10 +48,9 @@ TInflateResult TChunkInflater::LongOrCut(std::span<const uint8_t> stream)
     TWipedBuffer scratch(4 * size_t{JobChunkSize});
     size_t consumed = 0;
     size_t produced = 0;
-    const libdeflate_result result =
-        libdeflate_deflate_decompress_ex(decompressor, stream.data() + 2, stream.size() - 2,
-                                         scratch.data(), scratch.size(), &consumed, &produced);
-    return result == LIBDEFLATE_SUCCESS ? TInflateResult::TooLong : TInflateResult::BadData;
+    const flate::TInflate result = inflater.RawInflate(
+        stream.data() + 2, stream.size() - 2, scratch.data(), scratch.size(), consumed, produced);
+    return result == flate::TInflate::Done ? TInflateResult::TooLong : TInflateResult::BadData;
 }
 
 std::optional<TInflateResult> TChunkInflater::CheckZlibHeader(std::span<const uint8_t> stream)
@@ -104,7 +76,7 @@ TInflateResult TChunkInflater::CheckTrailer(std::span<const uint8_t> stream, siz
     const uint8_t* stored = stream.data() + 2 + consumed;
     const uint32_t expected = uint32_t{stored[0]} << 24 | uint32_t{stored[1]} << 16 |
                               uint32_t{stored[2]} << 8 | stored[3];
-    if (libdeflate_adler32(1, plain.data(), plain.size()) != expected)
+    if (flate::Adler32(1, plain.data(), plain.size()) != expected)
         return TInflateResult::BadChecksum;
     if (trailer > 4)
         return TInflateResult::TrailingBytes;
@@ -117,15 +89,13 @@ TInflateResult TChunkInflater::Inflate(std::span<const uint8_t> stream, std::spa
         return *refused;
     // The deflate data are inflated on their own so that each way of being wrong has its name;
     // the output buffer is exactly the expected size, so a longer stream stops at once.
-    uint8_t none = 0;
     size_t consumed = 0;
     size_t produced = 0;
-    const libdeflate_result result = libdeflate_deflate_decompress_ex(
-        decompressor, stream.data() + 2, stream.size() - 2, plain.empty() ? &none : plain.data(),
-        plain.size(), &consumed, &produced);
-    if (result == LIBDEFLATE_INSUFFICIENT_SPACE)
+    const flate::TInflate result = inflater.RawInflate(
+        stream.data() + 2, stream.size() - 2, plain.data(), plain.size(), consumed, produced);
+    if (result == flate::TInflate::NoRoom)
         return LongOrCut(stream);
-    if (result != LIBDEFLATE_SUCCESS)
+    if (result != flate::TInflate::Done)
         return TInflateResult::BadData;
     if (produced != plain.size())
         return TInflateResult::TooShort;
@@ -142,12 +112,11 @@ TInflateResult TChunkInflater::InflateShort(std::span<const uint8_t> stream,
         return TInflateResult::TooLong;
     size_t consumed = 0;
     size_t made = 0;
-    const libdeflate_result result = libdeflate_deflate_decompress_ex(
-        decompressor, stream.data() + 2, stream.size() - 2, room.data(), room.size(), &consumed,
-        &made);
-    if (result == LIBDEFLATE_INSUFFICIENT_SPACE)
+    const flate::TInflate result = inflater.RawInflate(
+        stream.data() + 2, stream.size() - 2, room.data(), room.size(), consumed, made);
+    if (result == flate::TInflate::NoRoom)
         return LongOrCut(stream);
-    if (result != LIBDEFLATE_SUCCESS)
+    if (result != flate::TInflate::Done)
         return TInflateResult::BadData;
     if (made >= room.size())
         return TInflateResult::TooLong;

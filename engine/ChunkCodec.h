@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/ContainerHeader.h"
+#include "engine/Deflate.h"
 
 #include <cstdint>
 #include <memory>
@@ -13,8 +14,6 @@
 #include <string>
 #include <vector>
 
-struct libdeflate_compressor;
-struct libdeflate_decompressor;
 
 namespace mv::engine {
 
@@ -65,7 +64,7 @@ public:
     std::span<uint8_t> Compress(std::span<const uint8_t> plain);
 
 private:
-    libdeflate_compressor* compressor = nullptr;
+    flate::TCompressor compressor;
     TWipedBuffer stream;
 };
 
@@ -83,9 +82,9 @@ enum class TInflateResult
 
 // Inflates one chunk's stream, which must be a complete zlib stream of exactly plain.size()
 // bytes filling all of stream. Any standard zlib stream is accepted, whatever wrote it (the fuzz
-// target fuzz_chunk holds it to zlib's verdict). libdeflate also decodes the two reserved length
-// symbols of a fixed Huffman block, which zlib refuses; the exact length and the Adler-32 still
-// decide about such a stream. Work and memory are bounded by the two sizes: hostile bytes give a
+// target fuzz_chunk holds it to zlib's verdict). Built on libdeflate, it also decodes the two
+// reserved length symbols of a fixed Huffman block, which zlib refuses; the exact length and the
+// Adler-32 still decide about such a stream. Work and memory are bounded by the two sizes: hostile bytes give a
 // result, never a hang.
 class TChunkInflater
 {
@@ -111,7 +110,7 @@ private:
     static TInflateResult CheckTrailer(std::span<const uint8_t> stream, size_t consumed,
                                        std::span<const uint8_t> plain);
 
-    libdeflate_decompressor* decompressor = nullptr;
+    flate::TInflater inflater;
 };
 
 // What a result means, for the damaged-container message ("invalid deflate data"), in English or

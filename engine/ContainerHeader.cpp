@@ -1,11 +1,11 @@
 #include "engine/ContainerHeader.h"
+#include "engine/Deflate.h"
 
 #include "cipher/BitOps.h"
 #include "engine/StoredName.h"
 #include "engine/TextCodec.h"
 #include "platform/FileStream.h"
 
-#include <libdeflate.h>
 
 #include <algorithm>
 #include <cctype>
@@ -26,9 +26,9 @@ uint32_t PlainLengthCheck(std::span<const uint8_t, HeaderSize> bytes, int64_t le
     uint8_t lengthBytes[13] = {'M', 'V', 'l', 'e', 'n'};
     for (int i = 0; i < 8; ++i)
         lengthBytes[5 + i] = static_cast<uint8_t>(static_cast<uint64_t>(length) >> (8 * i));
-    uint32_t crc = libdeflate_crc32(0, lengthBytes, sizeof lengthBytes);
-    crc = libdeflate_crc32(crc, bytes.data(), OffsetChunkTableSize);
-    crc = libdeflate_crc32(crc, bytes.data() + OffsetCheckValue, HeaderSize - OffsetCheckValue);
+    uint32_t crc = flate::Crc32(0, lengthBytes, sizeof lengthBytes);
+    crc = flate::Crc32(crc, bytes.data(), OffsetChunkTableSize);
+    crc = flate::Crc32(crc, bytes.data() + OffsetCheckValue, HeaderSize - OffsetCheckValue);
     const uint32_t check = crc & 0xFFFFFF;
     return check == 0 ? 1 : check;
 }

@@ -1,4 +1,5 @@
 #include "engine/JobFiles.h"
+#include "engine/Deflate.h"
 
 #include "cipher/BitOps.h"
 #include "cipher/Sha1.h"
@@ -13,7 +14,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <libdeflate.h>
 
 namespace mv::engine {
 
@@ -172,7 +172,7 @@ int64_t TReadCounter::Read(void* buffer, int64_t wanted)
     if (n > 0) {
         count += n;
         if (sum)
-            crc32 = libdeflate_crc32(crc32, buffer, static_cast<size_t>(n));
+            crc32 = flate::Crc32(crc32, buffer, static_cast<size_t>(n));
     }
     return n;
 }
@@ -429,7 +429,7 @@ TWriteBehind& TJobOutput::Runs()
 
 void TJobOutput::WriteRun(const uint8_t* bytes, size_t count)
 {
-    crc32 = libdeflate_crc32(crc32, bytes, count);
+    crc32 = flate::Crc32(crc32, bytes, count);
     if (digest)
         digest->AddBytes(bytes, static_cast<int32_t>(count));
     file->Write(bytes, static_cast<int64_t>(count));
@@ -658,7 +658,7 @@ uint32_t TJobOutput::WrittenCrc32()
         return crc32;
     runs->Wait();
     const std::span<const uint8_t> gathered = runs->Gathered();
-    return gathered.empty() ? crc32 : libdeflate_crc32(crc32, gathered.data(), gathered.size());
+    return gathered.empty() ? crc32 : flate::Crc32(crc32, gathered.data(), gathered.size());
 }
 
 void TJobOutput::TakeDigest()

@@ -1,4 +1,5 @@
 #include "engine/OutputTest.h"
+#include "engine/Deflate.h"
 
 #include "cipher/BitOps.h"
 #include "engine/ChunkCodec.h"
@@ -10,7 +11,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <libdeflate.h>
 
 namespace mv::engine {
 
@@ -110,7 +110,7 @@ public:
         if (count <= 0)
             return 0;
         AddToSha(sha, buffer, count);
-        crc = libdeflate_crc32(crc, buffer, static_cast<size_t>(count));
+        crc = flate::Crc32(crc, buffer, static_cast<size_t>(count));
         bytes += count;
         return count;
     }

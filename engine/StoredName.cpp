@@ -1,9 +1,9 @@
 #include "engine/StoredName.h"
+#include "engine/Deflate.h"
 
 #include "engine/ContainerHeader.h"
 #include "platform/FileSystem.h"
 
-#include <libdeflate.h>
 
 #include <algorithm>
 #include <array>
@@ -51,8 +51,8 @@ bool IsCedillaByte(uint8_t b)
 
 uint32_t TagChecksum(std::string_view storedBytes, std::string_view tagBody)
 {
-    uint32_t crc = libdeflate_crc32(0, storedBytes.data(), storedBytes.size());
-    return libdeflate_crc32(crc, tagBody.data(), tagBody.size());
+    uint32_t crc = flate::Crc32(0, storedBytes.data(), storedBytes.size());
+    return flate::Crc32(crc, tagBody.data(), tagBody.size());
 }
 
 // The characters of text; nothing when it is not UTF-8.

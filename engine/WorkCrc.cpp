@@ -1,10 +1,10 @@
 // FileCRC32: the CRC-32 of a file while the waiting window names it.
 #include "engine/JobFiles.h"
+#include "engine/Deflate.h"
 #include "engine/JobFrame.h"
 #include "engine/Work.h"
 #include "platform/FileStream.h"
 
-#include <libdeflate.h>
 #include <memory>
 
 namespace mv::engine {
@@ -22,7 +22,7 @@ uint32_t OpenFileCRC32(TJobHost& host, platform::TFileStream& file, std::string*
     if (error)
         error->clear();
     auto buffer = std::make_unique<uint8_t[]>(CrcReadSize);
-    uint32_t crc = 0; // libdeflate keeps the register complemented between calls
+    uint32_t crc = 0; // the sum keeps its register complemented between calls
     try {
         file.Seek(0, platform::TSeekOrigin::Begin);
         for (;;) {
@@ -30,7 +30,7 @@ uint32_t OpenFileCRC32(TJobHost& host, platform::TFileStream& file, std::string*
             const int64_t n = file.Read(buffer.get(), CrcReadSize);
             if (n == 0)
                 break;
-            crc = libdeflate_crc32(crc, buffer.get(), static_cast<size_t>(n));
+            crc = flate::Crc32(crc, buffer.get(), static_cast<size_t>(n));
         }
         file.Seek(0, platform::TSeekOrigin::Begin);
     } catch (const platform::EStreamError& e) {
