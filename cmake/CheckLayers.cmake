@@ -1,0 +1,37 @@
+# Each layer includes only from itself and the layers below it:
+#   platform; cipher on platform; engine and terminal on cipher; app on engine (and the plug-in
+#   header); gui on app; cli on app and terminal; sfx on engine and terminal; plugins on cipher.
+# Run as a build step (cmake -DROOT=<source> -DSTAMP=<file> -P CheckLayers.cmake): an include
+# from a layer above fails the build, naming the file and the line.
+cmake_minimum_required(VERSION 3.25)
+set(allowed_platform platform)
+set(allowed_cipher cipher platform)
+set(allowed_engine engine cipher platform)
+set(allowed_terminal terminal cipher platform)
+set(allowed_app app engine cipher platform plugins)
+set(allowed_gui gui app engine cipher platform plugins)
+set(allowed_cli cli app terminal engine cipher platform plugins)
+set(allowed_sfx sfx terminal engine cipher platform)
+set(allowed_plugins plugins cipher platform)
+
+set(faults 0)
+foreach(layer platform cipher engine terminal app gui cli sfx plugins)
+  file(GLOB_RECURSE files ${ROOT}/${layer}/*.cpp ${ROOT}/${layer}/*.h)
+  foreach(file ${files})
+    file(STRINGS ${file} includes REGEX "^#include \"[a-z]+/")
+    foreach(line ${includes})
+      string(REGEX REPLACE "^#include \"([a-z]+)/.*" "\\1" used "${line}")
+      if(NOT used IN_LIST allowed_${layer})
+        file(RELATIVE_PATH shown ${ROOT} ${file})
+        message(SEND_ERROR "${shown}: ${line}: the ${layer} layer may not include from ${used}/")
+        math(EXPR faults "${faults} + 1")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+if(faults GREATER 0)
+  message(FATAL_ERROR "${faults} include(s) across the layers")
+endif()
+if(STAMP)
+  file(TOUCH ${STAMP})
+endif()

@@ -1,0 +1,2 @@
+#include "engine/Work.h"
+#include "app/MainForm.h"
