@@ -305,7 +305,7 @@ void TCompressedSalvage::FillWindow()
     window.resize(got);
 }
 
-bool TCompressedSalvage::TryLength(size_t length, size_t expected, TInflateResult* result)
+bool TCompressedSalvage::DecryptTried(size_t length)
 {
     if (length == 0 || length > window.size() || length > MaxStreamBytes)
         return false;
@@ -313,6 +313,13 @@ bool TCompressedSalvage::TryLength(size_t length, size_t expected, TInflateResul
     std::copy(window.begin(), window.begin() + static_cast<std::ptrdiff_t>(length),
               decrypted.data());
     DecryptInPortions(*tried, decrypted.data(), length);
+    return true;
+}
+
+bool TCompressedSalvage::TryLength(size_t length, size_t expected, TInflateResult* result)
+{
+    if (!DecryptTried(length))
+        return false;
     const TInflateResult r =
         inflater.Inflate(std::span(decrypted.data(), length), plain.first(expected));
     if (result)
@@ -323,13 +330,8 @@ bool TCompressedSalvage::TryLength(size_t length, size_t expected, TInflateResul
 bool TCompressedSalvage::TryShort(size_t length, size_t& produced)
 {
     produced = 0;
-    if (length == 0 || length > window.size() || length > MaxStreamBytes)
-        return false;
-    tried = cipher->Clone();
-    std::copy(window.begin(), window.begin() + static_cast<std::ptrdiff_t>(length),
-              decrypted.data());
-    DecryptInPortions(*tried, decrypted.data(), length);
-    return inflater.InflateShort(std::span(decrypted.data(), length), plain.first(JobChunkSize),
+    return DecryptTried(length) &&
+           inflater.InflateShort(std::span(decrypted.data(), length), plain.first(JobChunkSize),
                                  produced) == TInflateResult::Inflated;
 }
 

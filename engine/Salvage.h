@@ -103,6 +103,9 @@ private:
     // Whether the chunk at pos is length bytes long: decrypted by a copy of the cipher and
     // inflated; the copy and the plain bytes are kept when it is.
     bool TryLength(size_t length, size_t expected, TInflateResult* result);
+    // The first length bytes at pos decrypted by a copy of the cipher (kept in tried); false when
+    // the window does not hold them.
+    bool DecryptTried(size_t length);
     // Whether the chunk at pos is a last chunk of length bytes, whatever the header says of its
     // plain length (a stream that ends properly on fewer than JobChunkSize bytes); produced says
     // how many it gives. The copy of the cipher and the plain bytes are kept when it is.
