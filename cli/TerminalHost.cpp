@@ -17,12 +17,6 @@ namespace mv::cli {
 
 namespace {
 
-int64_t NowMs()
-{
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
 // The figure of a label text, without its caption ("Encryption speed : 12.3 MB/s" -> "12.3 MB/s").
 std::string Figure(const std::string& labelText)
 {
@@ -30,19 +24,11 @@ std::string Figure(const std::string& labelText)
     return colon == std::string::npos ? labelText : labelText.substr(colon + 3);
 }
 
-size_t TerminalWidth()
-{
-    return platform::ConsoleWidth();
-}
-
-// Progress redraws are limited to a few a second: a fast cipher finishes a step every
-// tenth of a millisecond, far quicker than anyone reads or a slow terminal draws.
-constexpr int64_t RedrawIntervalMs = 100;
-
 } // namespace
 
 TTerminalHost::TTerminalHost(TSettings settings)
-    : settings(std::move(settings)), progressShown(!this->settings.quiet && terminal::StderrIsTerminal())
+    : settings(std::move(settings)),
+      progress(!this->settings.quiet && terminal::StderrIsTerminal())
 {
 }
 
@@ -67,51 +53,25 @@ void TTerminalHost::BeginJob(const std::filesystem::path& input,
     questionUnanswered = false;
 }
 
-void TTerminalHost::DrawLine(const std::string& line)
-{
-    if (!progressShown)
-        return;
-    size_t width = TerminalWidth() - 1;
-    std::string shown = PrintableName(line);
-    if (shown.size() > width)
-        shown.resize(width);
-    std::fprintf(stderr, "\r%s\033[K", shown.c_str());
-    std::fflush(stderr);
-    lineDrawn = true;
-}
-
-void TTerminalHost::ClearProgressLine()
-{
-    if (!lineDrawn)
-        return;
-    std::fputs("\r\033[K", stderr);
-    std::fflush(stderr);
-    lineDrawn = false;
-}
-
 void TTerminalHost::BeginDisplay(const std::string&) {}
 
 void TTerminalHost::BeginLoop(const std::string& rate)
 {
     rateText = rate;
-    lastDrawMs = -1;
+    progress.Restart();
 }
 
 void TTerminalHost::UpdateStatus(const engine::TStatusUpdate& status)
 {
     if (!status.RateText.empty())
         rateText = status.RateText;
-    if (!progressShown)
+    if (!progress.Due(status.Progress))
         return;
-    int64_t now = NowMs();
-    if (status.Progress < 100 && lastDrawMs >= 0 && now - lastDrawMs < RedrawIntervalMs)
-        return;
-    lastDrawMs = now;
     char percent[8];
     std::snprintf(percent, sizeof percent, "%3d %%", status.Progress);
-    DrawLine(percent + std::string("  elapsed ") + std::to_string(status.ElapsedSeconds) +
+    progress.Draw(PrintableName(percent + std::string("  elapsed ") + std::to_string(status.ElapsedSeconds) +
              " s  remaining " + std::to_string(status.RemainingSeconds) + " s  " +
-             Figure(status.SpeedText) + "  rate " + Figure(rateText));
+             Figure(status.SpeedText) + "  rate " + Figure(rateText)));
 }
 
 void TTerminalHost::EndLoop()
@@ -215,7 +175,7 @@ void TTerminalHost::BeginWait(const std::string& caption, const std::string& pat
     size_t first = caption.find_first_not_of(' ');
     size_t last = caption.find_last_not_of(' ');
     std::string trimmed = first == std::string::npos ? "" : caption.substr(first, last - first + 1);
-    DrawLine(trimmed + " " + path);
+    progress.Draw(PrintableName(trimmed + " " + path));
 }
 
 void TTerminalHost::EndWait()

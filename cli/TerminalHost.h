@@ -3,6 +3,7 @@
 // as the Stop button.
 #pragma once
 
+#include "terminal/ProgressLine.h"
 #include "terminal/Terminal.h"
 
 #include "engine/JobHost.h"
@@ -89,17 +90,14 @@ public:
     bool PasswordAbandoned() const { return passwordAbandoned; }
 
 private:
-    void ClearProgressLine();
-    void DrawLine(const std::string& line);
+    void ClearProgressLine() { progress.Clear(); }
 
     TSettings settings;
-    bool progressShown;
-    bool lineDrawn = false;
+    terminal::TProgressLine progress;
     bool passwordSet = false;
     bool questionUnanswered = false;
     bool passwordAbandoned = false;
     bool typedOnTerminal = false; // the password in use was typed at this host's prompt
-    int64_t lastDrawMs = -1;
     std::string rateText;
     terminal::TSecretText password;
     std::filesystem::path jobInput;

@@ -11,21 +11,9 @@
 
 namespace mv::sfx {
 
-namespace {
-
-int64_t NowMs()
-{
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
-// A fast cipher finishes a step far quicker than anyone reads a redrawn line.
-constexpr int64_t RedrawIntervalMs = 100;
-
-} // namespace
 
 TExtractorHost::TExtractorHost(TSettings value)
-    : settings(std::move(value)), progressShown(!settings.quiet && terminal::StderrIsTerminal())
+    : settings(std::move(value)), progress(!settings.quiet && terminal::StderrIsTerminal())
 {
 }
 
@@ -48,41 +36,13 @@ void TExtractorHost::Say(const std::string& text)
                                     engine::EscapeLinesForDisplay(text) + "\n");
 }
 
-void TExtractorHost::DrawLine(const std::string& line)
-{
-    if (!progressShown)
-        return;
-    // Overwritten with spaces rather than erased with an escape sequence: a Windows console
-    // shows those as text unless it was told to take them.
-    const std::string shown = line.substr(0, platform::ConsoleWidth() - 1);
-    const size_t padding = shown.size() < drawnLength ? drawnLength - shown.size() : 0;
-    std::fprintf(stderr, "\r%s%s", shown.c_str(), std::string(padding, ' ').c_str());
-    std::fflush(stderr);
-    lineDrawn = true;
-    drawnLength = shown.size();
-}
-
-void TExtractorHost::ClearProgressLine()
-{
-    if (!lineDrawn)
-        return;
-    std::fprintf(stderr, "\r%s\r", std::string(drawnLength, ' ').c_str());
-    std::fflush(stderr);
-    lineDrawn = false;
-    drawnLength = 0;
-}
-
 void TExtractorHost::UpdateStatus(const engine::TStatusUpdate& status)
 {
-    if (!progressShown)
+    if (!progress.Due(status.Progress))
         return;
-    const int64_t now = NowMs();
-    if (status.Progress < 100 && lastDrawMs >= 0 && now - lastDrawMs < RedrawIntervalMs)
-        return;
-    lastDrawMs = now;
     char percent[8];
     std::snprintf(percent, sizeof percent, "%3d %%", status.Progress);
-    DrawLine(percent + std::string("  ") + status.ElapsedText + "  " + status.RemainingText + "  " +
+    progress.Draw(percent + std::string("  ") + status.ElapsedText + "  " + status.RemainingText + "  " +
              status.SpeedText);
 }
 
@@ -148,8 +108,10 @@ void TExtractorHost::BeginWait(const std::string& caption, const std::string& pa
     // The captions carry the window's margins ("  Calculating CRC32 for file  ").
     const size_t first = caption.find_first_not_of(' ');
     const size_t last = caption.find_last_not_of(' ');
-    DrawLine((first == std::string::npos ? "" : caption.substr(first, last - first + 1)) + " " +
-             path);
+    // The path is the recipient's: whatever it holds is shown escaped, never as a command to
+    // the terminal.
+    progress.Draw((first == std::string::npos ? "" : caption.substr(first, last - first + 1)) +
+                  " " + engine::EscapeForDisplay(path));
 }
 
 bool TExtractorHost::StopRequested()

@@ -3,6 +3,7 @@
 // the overwrite question and the password asked on the terminal, Ctrl-C as the Stop button.
 #pragma once
 
+#include "terminal/ProgressLine.h"
 #include "terminal/Terminal.h"
 #include "engine/JobHost.h"
 
@@ -34,7 +35,7 @@ public:
     virtual void Say(const std::string& text);
 
     void BeginDisplay(const std::string&) override {}
-    void BeginLoop(const std::string&) override { lastDrawMs = -1; }
+    void BeginLoop(const std::string&) override { progress.Restart(); }
     void UpdateStatus(const engine::TStatusUpdate& status) override;
     void EndLoop() override { ClearProgressLine(); }
     void FinishedDisplay(const std::string& jobLine, bool focusJobList) override;
@@ -89,17 +90,13 @@ protected:
     }
 
 private:
-    void DrawLine(const std::string& line);
-    void ClearProgressLine();
+    void ClearProgressLine() { progress.Clear(); }
 
     TSettings settings;
-    bool progressShown;
-    bool lineDrawn = false;
-    size_t drawnLength = 0; // of the progress line on the screen
+    terminal::TProgressLine progress;
     bool passwordSet = false;
     bool questionUnanswered = false;
     bool passwordAbandoned = false;
-    int64_t lastDrawMs = -1;
     terminal::TSecretText password;
     std::string intro;
     bool introShown = false;
