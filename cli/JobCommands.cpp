@@ -50,11 +50,6 @@ engine::TJobOptions JobOptionsOf(const TCliArguments& arguments)
     return options;
 }
 
-bool NameExists(const fs::path& path)
-{
-    return platform::NameExists(path);
-}
-
 // The exit status of a job, and the words a terminal user needs beyond the job's own messages.
 int ExitStatusOf(const engine::TJobResult& result, const TTerminalHost& host)
 {
@@ -224,7 +219,7 @@ int RunEncrypt(const TCliArguments& arguments)
     // The password is asked, and retyped, before the first job starts, as the Start button does;
     // only when every input is missing the jobs' own refusals come without it.
     const bool anyInput = std::any_of(
-        toRun.begin(), toRun.end(), [](const TPlannedJob* job) { return NameExists(job->input); });
+        toRun.begin(), toRun.end(), [](const TPlannedJob* job) { return platform::NameExists(job->input); });
     if (!arguments.passwordFile.empty() || anyInput) {
         terminal::TSecretText password;
         std::string error;

@@ -31,12 +31,6 @@ fs::path Key(const fs::path& path)
     return error ? absolute.lexically_normal() : canonical;
 }
 
-// The file a path leads to (device and inode: every name of it, hard links included).
-std::optional<platform::TFileIdentity> IdentityOf(const fs::path& path)
-{
-    return platform::IdentityOfPath(path);
-}
-
 bool IsDirectory(const fs::path& path)
 {
     return platform::LookAtName(path, true).Kind == platform::TNameKind::Directory;
@@ -259,7 +253,7 @@ std::string FindConflict(const std::vector<TPlannedJob>& jobs)
             continue;
         if (job.input != StandardInputPath)
             inputs.emplace(Key(job.input), &job);
-        if (const auto identity = IdentityOf(job.input))
+        if (const auto identity = platform::IdentityOfPath(job.input))
             inputFiles.emplace(*identity, &job);
     }
     std::map<fs::path, const TPlannedJob*> outputs;
@@ -275,7 +269,7 @@ std::string FindConflict(const std::vector<TPlannedJob>& jobs)
         const TPlannedJob* overwritten = nullptr;
         if (const auto found = inputs.find(key); found != inputs.end())
             overwritten = found->second;
-        else if (const auto identity = IdentityOf(job.output))
+        else if (const auto identity = platform::IdentityOfPath(job.output))
             if (const auto file = inputFiles.find(*identity); file != inputFiles.end())
                 overwritten = file->second;
         if (overwritten == &job)

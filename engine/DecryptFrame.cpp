@@ -113,8 +113,20 @@ std::string OtherReadings(const std::vector<TPasswordCandidate>& candidates, siz
 
 } // namespace
 
-std::optional<TJobResult> OpenContainer(TJobHost& host, const std::filesystem::path& path,
-                                        TJobInput& input)
+TJobResult RefuseFileType(TJobHost& host, const std::filesystem::path& input,
+                          const std::string& reason)
+{
+    const TJobTexts& texts = host.Texts();
+    host.RefusedDisplay(LineDecryptFailed + input.string());
+    host.ShowMessage(TMessageKind::Error, reason.empty()
+                                              ? texts.InvalidFileType
+                                              : texts.InvalidFileType + "\n(" + reason + ")");
+    return JobResult(TJobOutcome::InvalidFileType, {}, reason);
+}
+
+std::optional<TJobResult> OpenContainer(TJobHost& host, const TJobOptions& options,
+                                        const std::filesystem::path& path, TContainerRange range,
+                                        TJobInput& input, TFoundContainer& container)
 {
     const TJobTexts& texts = host.Texts();
     // A symlink loop is no missing file: the open below says what it is.
@@ -132,6 +144,22 @@ std::optional<TJobResult> OpenContainer(TJobHost& host, const std::filesystem::p
         host.ShowMessage(TMessageKind::Error, texts.UnableToOpenInput + "\n" + error);
         return JobResult(TJobOutcome::InputUnopenable, {}, error);
     }
+    const TContainerProbe& found = container.Found =
+        LocateContainer(input.File(), options.OldCodePage, range);
+    if (found.Fault != TProbeFault::None) {
+        host.ShowMessage(TMessageKind::Error, texts.UnableToOpenInput + "\n" + found.Reason);
+        return JobResult(TJobOutcome::InputUnopenable, {}, found.Reason);
+    }
+    // Too short to be a container, or no mark: refused before anything is created.
+    if (!found.IsContainer())
+        return RefuseFileType(host, path);
+    CurrentHeader = found.Header;
+    // Bytes read from a file are input: an unlisted cipher or mode, or a stored name that would
+    // leave the chosen directory, make the file unusable, not the program.
+    const std::optional<std::string> safeName = SafeFileName(CurrentHeader.FileName);
+    if (const std::string why = HeaderRefusal(CurrentHeader); !why.empty() || !safeName)
+        return RefuseFileType(host, path, why);
+    container.StoredName = *safeName;
     return std::nullopt;
 }
 

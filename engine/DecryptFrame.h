@@ -5,6 +5,7 @@
 #pragma once
 
 #include "cipher/CipherBase.h"
+#include "engine/ContainerLocator.h"
 #include "engine/JobFiles.h"
 #include "engine/JobFrame.h"
 #include "engine/JobHost.h"
@@ -66,10 +67,24 @@ TJobResult RunDecryptFrame(TJobHost& host, const TJobOptions& options, TJobInput
                            const TDecryptDestination& destination, const std::string& storedName,
                            const TDecryptBody& body);
 
-// Opens the container file of a decryption into input: a result when it cannot be (missing, not
-// a regular file, a pipe), after telling the user why.
-std::optional<TJobResult> OpenContainer(TJobHost& host, const std::filesystem::path& path,
-                                        TJobInput& input);
+// A container that both readers start from: opened, located in its file by the one locator, its
+// header in CurrentHeader and accepted (a listed cipher and mode, a usable stored name).
+struct TFoundContainer
+{
+    TContainerProbe Found;
+    std::string StoredName; // the stored name's last element, as SafeFileName leaves it
+};
+
+// Opens the container file of a decryption into input and finds the container in range: a result
+// when it cannot be used (missing, not a regular file, a pipe, unreadable, no container, a header
+// the readers refuse), after telling the user why.
+std::optional<TJobResult> OpenContainer(TJobHost& host, const TJobOptions& options,
+                                        const std::filesystem::path& path, TContainerRange range,
+                                        TJobInput& input, TFoundContainer& container);
+
+// "Invalid input file type !" for input, with the reason when there is more to say.
+TJobResult RefuseFileType(TJobHost& host, const std::filesystem::path& input,
+                          const std::string& reason = {});
 
 // The two readers with a destination of either kind.
 TJobResult DecryptPlainTo(TJobHost& host, const TJobOptions& options,
@@ -78,5 +93,9 @@ TJobResult DecryptPlainTo(TJobHost& host, const TJobOptions& options,
 TJobResult DecryptCompressedTo(TJobHost& host, const TJobOptions& options,
                                const std::filesystem::path& input,
                                const TDecryptDestination& destination, TContainerRange range);
+// The compressed reader on a container OpenContainer found.
+TJobResult DecryptCompressedFound(TJobHost& host, const TJobOptions& options, TJobInput& input,
+                                  const TFoundContainer& container,
+                                  const TDecryptDestination& destination);
 
 } // namespace mv::engine

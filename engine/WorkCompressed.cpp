@@ -22,40 +22,29 @@ TJobResult DecryptCompressedTo(TJobHost& host, const TJobOptions& options,
                                const std::filesystem::path& input,
                                const TDecryptDestination& destination, TContainerRange range)
 {
-    const TJobTexts& texts = host.Texts();
-    const std::string inputText = input.string();
-
     TJobInput inputFile;
-    if (std::optional<TJobResult> refused = OpenContainer(host, input, inputFile))
+    TFoundContainer located;
+    if (std::optional<TJobResult> refused =
+            OpenContainer(host, options, input, range, inputFile, located))
         return *refused;
-    // The reason, where there is more to say than that the file is no container.
-    auto refuseFileType = [&](const std::string& reason = {}) {
-        host.RefusedDisplay(LineDecryptFailed + inputText);
-        host.ShowMessage(TMessageKind::Error, reason.empty()
-                                                  ? texts.InvalidFileType
-                                                  : texts.InvalidFileType + "\n(" + reason + ")");
-        return JobResult(TJobOutcome::InvalidFileType, {}, reason);
-    };
+    if (!CurrentHeader.IsCompressed)
+        return RefuseFileType(host, input);
+    return DecryptCompressedFound(host, options, inputFile, located, destination);
+}
 
-    // Where the container lies, its header, and the chunk table at the end of its range, whose
-    // size comes from the header, which is input like everything else in the file: the one
-    // locator every reader uses.
-    const TContainerProbe found = LocateContainer(inputFile.File(), options.OldCodePage, range);
-    if (found.Fault != TProbeFault::None) {
-        host.ShowMessage(TMessageKind::Error, texts.UnableToOpenInput + "\n" + found.Reason);
-        return JobResult(TJobOutcome::InputUnopenable, {}, found.Reason);
-    }
-    if (!found.IsContainer() || !found.Header.IsCompressed)
-        return refuseFileType();
-    CurrentHeader = found.Header;
+TJobResult DecryptCompressedFound(TJobHost& host, const TJobOptions& options, TJobInput& inputFile,
+                                  const TFoundContainer& located,
+                                  const TDecryptDestination& destination)
+{
+    const TJobTexts& texts = host.Texts();
+    // The chunk table at the end of the container's range came with the locator, read and
+    // checked against the header and the container's length.
+    const TContainerProbe& found = located.Found;
     const int64_t containerSize = found.ContainerSize();
     const std::vector<uint8_t>& table = found.Table;
     auto container =
         std::make_unique<TRangeStream>(inputFile.File(), found.Range.Begin, found.Range.End);
     container->Seek(HeaderSize, platform::TSeekOrigin::Begin);
-    const std::optional<std::string> safeName = SafeFileName(CurrentHeader.FileName);
-    if (const std::string why = HeaderRefusal(CurrentHeader); !why.empty() || !safeName)
-        return refuseFileType(why);
     // A table that cannot describe this body is refused before anything is created.
     const std::optional<std::string> fault =
         found.Damage.empty() ? std::nullopt : std::optional<std::string>(found.Damage);
@@ -64,7 +53,7 @@ TJobResult DecryptCompressedTo(TJobHost& host, const TJobOptions& options,
     const TContainerHeader header = CurrentHeader;
     if (fault)
         return RefuseDamagedCompressed(host, options, inputFile, *container, containerSize, header,
-                                       table, false, destination, *safeName, *fault, nullptr);
+                                       table, false, destination, located.StoredName, *fault, nullptr);
 
     TDecryptBody body;
     // Always checked, whatever HasPasswordCheck says: a compressed body always has one.
@@ -79,9 +68,9 @@ TJobResult DecryptCompressedTo(TJobHost& host, const TJobOptions& options,
     };
     body.Damaged = [&](const std::string& reason, const TPasswordCandidate& password) {
         return RefuseDamagedCompressed(host, options, inputFile, *container, containerSize, header,
-                                       table, true, destination, *safeName, reason, &password);
+                                       table, true, destination, located.StoredName, reason, &password);
     };
-    return RunDecryptFrame(host, options, inputFile, destination, *safeName, body);
+    return RunDecryptFrame(host, options, inputFile, destination, located.StoredName, body);
 }
 
 TJobResult DecryptCompressedFile(TJobHost& host, const TJobOptions& options,

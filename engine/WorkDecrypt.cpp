@@ -26,42 +26,17 @@ TJobResult DecryptPlainTo(TJobHost& host, const TJobOptions& options,
                           const TDecryptDestination& destination, TContainerRange range)
 {
     const TJobTexts& texts = host.Texts();
-    const std::string inputText = input.string();
-
     TJobInput inputFile;
-    if (std::optional<TJobResult> refused = OpenContainer(host, input, inputFile))
+    TFoundContainer located;
+    if (std::optional<TJobResult> refused =
+            OpenContainer(host, options, input, range, inputFile, located))
         return *refused;
-    // The reason, where there is more to say than that the file is no container.
-    auto refuseFileType = [&](const std::string& reason = {}) {
-        host.RefusedDisplay(LineDecryptFailed + inputText);
-        host.ShowMessage(TMessageKind::Error, reason.empty()
-                                                  ? texts.InvalidFileType
-                                                  : texts.InvalidFileType + "\n(" + reason + ")");
-        return JobResult(TJobOutcome::InvalidFileType, {}, reason);
-    };
-
-    // Where the container lies in the file, and its header: the one locator every reader uses.
-    const TContainerProbe found = LocateContainer(inputFile.File(), options.OldCodePage, range);
-    if (found.Fault != TProbeFault::None) {
-        host.ShowMessage(TMessageKind::Error, texts.UnableToOpenInput + "\n" + found.Reason);
-        return JobResult(TJobOutcome::InputUnopenable, {}, found.Reason);
-    }
-    // Too short to be a container, or no mark: refused before anything is created.
-    if (!found.IsContainer())
-        return refuseFileType();
-    CurrentHeader = found.Header;
-    if (CurrentHeader.IsCompressed) {
-        inputFile.Close();
-        return DecryptCompressedTo(host, options, input, destination, range);
-    }
+    const TContainerProbe& found = located.Found;
+    if (CurrentHeader.IsCompressed)
+        return DecryptCompressedFound(host, options, inputFile, located, destination);
     auto container =
         std::make_unique<TRangeStream>(inputFile.File(), found.Range.Begin, found.Range.End);
     container->Seek(HeaderSize, platform::TSeekOrigin::Begin);
-    // Bytes read from a file are input: an unlisted cipher or mode, or a stored name that would
-    // leave the chosen directory, make the file unusable, not the program.
-    const std::optional<std::string> safeName = SafeFileName(CurrentHeader.FileName);
-    if (const std::string why = HeaderRefusal(CurrentHeader); !why.empty() || !safeName)
-        return refuseFileType(why);
 
     TDecryptBody body;
     body.PlainSize = container->Size() - HeaderSize;
@@ -107,7 +82,7 @@ TJobResult DecryptPlainTo(TJobHost& host, const TJobOptions& options,
             });
     };
     body.Rewind = [&] { container->Seek(HeaderSize, platform::TSeekOrigin::Begin); };
-    return RunDecryptFrame(host, options, inputFile, destination, *safeName, body);
+    return RunDecryptFrame(host, options, inputFile, destination, located.StoredName, body);
 }
 
 TJobResult DecryptFile(TJobHost& host, const TJobOptions& options,
