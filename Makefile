@@ -38,7 +38,7 @@ build: configure
 	cmake --build $(BUILD) -j$(JOBS)
 
 # The fuzz targets under the sanitizers (the seed corpora replayed, then 24 s of fuzzing per
-# target; the fuzzer's own lines go to a log, shown whole on a finding), the threaded units'
+# target, one target per core; the fuzzer's own lines go to a log, shown whole on a finding), the threaded units'
 # tests under ThreadSanitizer, then the test suite.
 FUZZ_SECONDS ?= 24
 
