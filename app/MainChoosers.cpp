@@ -1,7 +1,7 @@
 #include "app/Languages.h"
 #include "app/MainControls.h"
 #include "app/MainForm.h"
-#include "app/OutputName.h"
+#include "engine/OutputName.h"
 
 namespace mv::app {
 
@@ -30,7 +30,7 @@ void TMainForm::TakeEncryptInput(const std::string& path)
     window_.SetHint("edtEncInput", path);
     variabile_.EncInputFile = path;
     // The proposed output; the change runs edtEncOutputChange.
-    window_.SetText("edtEncOutput", ChangeFileExtension(path, EncryptExtension()));
+    window_.SetText("edtEncOutput", engine::ChangeFileExtension(path, EncryptExtension()));
     window_.SetHint("edtEncOutput", window_.Text("edtEncOutput"));
     variabile_.EncOutputFile = window_.Text("edtEncOutput");
 }
@@ -56,7 +56,7 @@ void TMainForm::btnEncOutputClick()
     if (!chosen)
         return;
     // Whatever filter was selected or extension typed, the output kind decides the extension.
-    const std::string output = ChangeFileExtension(*chosen, EncryptExtension());
+    const std::string output = engine::ChangeFileExtension(*chosen, EncryptExtension());
     window_.SetText("edtEncOutput", output);
     window_.SetHint("edtEncOutput", output);
     variabile_.EncOutputFile = output;
@@ -69,7 +69,7 @@ void TMainForm::edtEncOutputChange()
 
 std::string TMainForm::EncryptExtension() const
 {
-    return OutputExtension(window_.Checked("chkEncSelfExtract"),
+    return engine::OutputExtension(window_.Checked("chkEncSelfExtract"),
                            SfxTargetOfItem(window_.ItemIndex("edtSfxTarget")));
 }
 
@@ -77,7 +77,7 @@ void TMainForm::RenameEncryptOutput()
 {
     const std::string output = window_.Text("edtEncOutput");
     if (!output.empty())
-        window_.SetText("edtEncOutput", ChangeFileExtension(output, EncryptExtension()));
+        window_.SetText("edtEncOutput", engine::ChangeFileExtension(output, EncryptExtension()));
     variabile_.EncOutputFile = window_.Text("edtEncOutput");
 }
 
@@ -113,7 +113,7 @@ void TMainForm::TakeDecryptInput(const std::string& path)
 {
     window_.SetText("edtDecInput", path);
     window_.SetHint("edtDecInput", path);
-    const std::string directory = DirectoryPart(path);
+    const std::string directory = engine::DirectoryPart(path);
     window_.SetText("edtDecOutput", directory);
     window_.SetHint("edtDecOutput", directory);
     variabile_.DecOutputPath = directory;

@@ -1,7 +1,7 @@
 #include "app/Languages.h"
 #include "app/MainControls.h"
 #include "app/MainForm.h"
-#include "app/OutputName.h"
+#include "engine/OutputName.h"
 #include "app/Settings.h"
 
 namespace mv::app {
@@ -71,7 +71,7 @@ void TMainForm::FormCreate(const std::vector<std::string>& arguments)
         const std::string& container = arguments.front();
         window_.SetText("edtDecInput", container);
         window_.SetHint("edtDecInput", container);
-        const std::string directory = DirectoryPart(container);
+        const std::string directory = engine::DirectoryPart(container);
         window_.SetText("edtDecOutput", directory);
         window_.SetHint("edtDecOutput", directory);
         variabile_.DecOutputPath = directory;

@@ -1,6 +1,7 @@
 #include "cli/CliArguments.h"
 
 #include "engine/TextCodec.h"
+#include "platform/FileSystem.h"
 #include "platform/SystemCodePage.h"
 
 #include <CLI/CLI.hpp>
@@ -403,6 +404,12 @@ TParseResult ParseArguments(int argc, const char* const* argv, TCliArguments& ar
         return Failure(arguments.command, "--password-reading: unknown reading \"" +
                                               arguments.passwordReading +
                                               "\" (1250, 1252 or utf8)");
+    // What a POSIX shell expands before the program starts, a Windows program expands itself.
+    std::vector<std::string> inputs;
+    for (const std::string& input : arguments.inputs)
+        for (std::string& name : platform::ExpandWildcards(input))
+            inputs.push_back(std::move(name));
+    arguments.inputs = std::move(inputs);
     const TCommandSpec& spec = SpecOf(arguments.command);
     if (arguments.inputs.empty())
         return Failure(arguments.command,

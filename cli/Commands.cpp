@@ -1,5 +1,6 @@
 #include "cli/Commands.h"
 #include "terminal/ExitStatus.h"
+#include "terminal/Terminal.h"
 
 #include "platform/TerminationSignals.h"
 
@@ -45,7 +46,7 @@ void PrintWrapped(const std::string& line)
             if (end == std::string::npos)
                 end = line.size();
         }
-        std::fprintf(stderr, "%s%s\n", first ? "" : Continued,
+        terminal::Print(stderr, "%s%s\n", first ? "" : Continued,
                      line.substr(from, end - from).c_str());
         first = false;
         from = end;
@@ -70,11 +71,11 @@ void ShowLines(const std::string& subject, const std::string& message)
         const std::string line = "morvane-cli: " + PrintableName(subject + OneLine(all));
         if (head.size() < 2 || line.size() <= 150) {
             if (!all.empty())
-                std::fprintf(stderr, "%s\n", line.c_str());
+                terminal::Print(stderr, "%s\n", line.c_str());
         } else {
             // A warning of several paragraphs: the first says what happened, the others explain,
             // indented under it and broken at spaces.
-            std::fprintf(stderr, "morvane-cli: %s\n",
+            terminal::Print(stderr, "morvane-cli: %s\n",
                          PrintableName(subject + OneLine(head[0])).c_str());
             for (size_t i = 1; i < head.size(); ++i)
                 for (const std::string& part : head[i])
@@ -95,7 +96,7 @@ void ShowLines(const std::string& subject, const std::string& message)
         }
         if (part.rfind("  ", 0) == 0 && said) {
             flush();
-            std::fprintf(stderr, "%s\n", PrintableName(part).c_str());
+            terminal::Print(stderr, "%s\n", PrintableName(part).c_str());
             paragraph = true;
         } else {
             if (paragraph || head.empty())
@@ -144,10 +145,10 @@ int RunCommand(const TCliArguments& arguments)
     case TCommand::SelfTest:
         return RunSelfTest();
     case TCommand::Help:
-        std::fputs(HelpText(arguments.helpTopic).c_str(), stdout);
+        terminal::Print(stdout, "%s", HelpText(arguments.helpTopic).c_str());
         return terminal::ExitSuccess;
     case TCommand::Version:
-        std::fputs(VersionText().c_str(), stdout);
+        terminal::Print(stdout, "%s", VersionText().c_str());
         return terminal::ExitSuccess;
     }
     return terminal::ExitFailure;

@@ -4,6 +4,7 @@
 #include "engine/ContainerLocator.h"
 #include "platform/FileSystem.h"
 #include "terminal/ExitStatus.h"
+#include "terminal/Terminal.h"
 #include "cli/TerminalHost.h"
 
 #include "cipher/CipherIds.h"
@@ -73,39 +74,39 @@ void PrintFields(const fs::path& path, const engine::TContainerProbe& probe, boo
     const engine::TContainerHeader& h = probe.Header;
     const int64_t containerSize = probe.Range.End - probe.Range.Begin;
     if (nameTheFile)
-        std::printf("file:            %s\n", PrintableName(path.string()).c_str());
+        terminal::Print(stdout, "file:            %s\n", PrintableName(path.string()).c_str());
     if (probe.Kind == engine::TContainerKind::SelfDecrypting)
-        std::printf("self-decrypting: yes (a program of %lld bytes, the container after it)\n",
+        terminal::Print(stdout, "self-decrypting: yes (a program of %lld bytes, the container after it)\n",
                     static_cast<long long>(probe.Range.Begin));
-    std::printf("name:            %s\n", PrintableName(probe.Name.Text).c_str());
+    terminal::Print(stdout, "name:            %s\n", PrintableName(probe.Name.Text).c_str());
     // An 8-bit name without this program's tag, whose code page nothing told: the guess, and what
     // the other code page gives. Decrypt reads it in the code page the password matches.
     if (const std::string guess = engine::GuessedReadingLine(probe.Name); !guess.empty())
-        std::printf("name code page:  %s\n", PrintableName(guess).c_str());
+        terminal::Print(stdout, "name code page:  %s\n", PrintableName(guess).c_str());
     // Said only when it matters: decryption takes the last element of the stored name, and
     // refuses a name with nothing usable left.
     if (probe.RestoredName.empty())
-        std::printf("restored as:     nothing: decrypt refuses a stored name with no usable file "
+        terminal::Print(stdout, "restored as:     nothing: decrypt refuses a stored name with no usable file "
                     "name\n");
     else if (probe.RestoredName != probe.Name.Text)
-        std::printf("restored as:     %s\n", PrintableName(probe.RestoredName).c_str());
-    std::printf("cipher:          %s (id %d)\n",
+        terminal::Print(stdout, "restored as:     %s\n", PrintableName(probe.RestoredName).c_str());
+    terminal::Print(stdout, "cipher:          %s (id %d)\n",
                 AlgorithmNames[cipher::AlgorithmIndexOfId(h.CipherId)], h.CipherId);
-    std::printf("mode:            %s (%d)\n", ModeNames[h.ModeIndex], h.ModeIndex);
-    std::printf("password check:  %s\n", h.HasPasswordCheck ? "yes" : "no");
+    terminal::Print(stdout, "mode:            %s (%d)\n", ModeNames[h.ModeIndex], h.ModeIndex);
+    terminal::Print(stdout, "password check:  %s\n", h.HasPasswordCheck ? "yes" : "no");
     if (h.HasCrc)
-        std::printf("crc32:           %08x\n", h.Crc32);
+        terminal::Print(stdout, "crc32:           %08x\n", h.Crc32);
     else
-        std::printf("crc32:           none\n");
-    std::printf("compressed:      %s\n", h.IsCompressed ? "yes" : "no");
-    std::printf("container size:  %lld bytes\n", static_cast<long long>(containerSize));
+        terminal::Print(stdout, "crc32:           none\n");
+    terminal::Print(stdout, "compressed:      %s\n", h.IsCompressed ? "yes" : "no");
+    terminal::Print(stdout, "container size:  %lld bytes\n", static_cast<long long>(containerSize));
     if (h.IsCompressed) {
         // Its chunk table, checked above, gives the plain size below.
         const int64_t chunks = h.ChunkTableSize / 2;
-        std::printf("chunk table:     %d bytes (%lld chunks)\n", h.ChunkTableSize,
+        terminal::Print(stdout, "chunk table:     %d bytes (%lld chunks)\n", h.ChunkTableSize,
                     static_cast<long long>(chunks));
     }
-    std::printf("plain size:      %lld bytes\n", static_cast<long long>(engine::PlainSizeOf(probe)));
+    terminal::Print(stdout, "plain size:      %lld bytes\n", static_cast<long long>(engine::PlainSizeOf(probe)));
 }
 
 } // namespace
@@ -116,12 +117,12 @@ int RunInfo(const TCliArguments& arguments)
     int status = terminal::ExitSuccess;
     bool printed = false;
     for (const std::string& given : arguments.inputs) {
-        const fs::path path = given;
+        const fs::path path = platform::PathOfUtf8(given);
         const engine::TContainerProbe probe = engine::LocateContainer(path, OldCodePageOf(arguments));
         const int fileStatus = ProbeStatus(path, probe);
         if (fileStatus == terminal::ExitSuccess) {
             if (printed)
-                std::printf("\n");
+                terminal::Print(stdout, "\n");
             PrintFields(path, probe, several);
             printed = true;
         } else if (status == terminal::ExitSuccess)
@@ -138,7 +139,7 @@ int RunCrc(const TCliArguments& arguments)
     // Nothing to clean up: Ctrl-C ends the pass as it always did.
     TTerminalHost host(TTerminalHost::TSettings{});
     for (const std::string& given : arguments.inputs) {
-        const fs::path path = given;
+        const fs::path path = platform::PathOfUtf8(given);
         if (!CheckInputFile(path)) {
             status = status == terminal::ExitSuccess ? terminal::ExitFailure : status;
             continue;
@@ -151,9 +152,9 @@ int RunCrc(const TCliArguments& arguments)
             continue;
         }
         if (several)
-            std::printf("%08x  %s\n", crc, PrintableName(path.string()).c_str());
+            terminal::Print(stdout, "%08x  %s\n", crc, PrintableName(path.string()).c_str());
         else
-            std::printf("%08x\n", crc);
+            terminal::Print(stdout, "%08x\n", crc);
         std::fflush(stdout);
     }
     return status;

@@ -3,6 +3,7 @@
 #include "cli/Commands.h"
 #include "engine/ContainerLocator.h"
 #include "terminal/ExitStatus.h"
+#include "terminal/Terminal.h"
 #include "cli/JobPlan.h"
 #include "cli/WeakPassword.h"
 #include "terminal/Password.h"
@@ -194,7 +195,7 @@ int RunEncrypt(const TCliArguments& arguments)
     TJobPlan plan = PlanEncryption(arguments);
     if (!plan.usage.empty()) {
         ShowError(plan.usage);
-        std::fputs(UsageText(TCommand::Encrypt).c_str(), stderr);
+        terminal::Print(stderr, "%s", UsageText(TCommand::Encrypt).c_str());
         return terminal::ExitUsage;
     }
     if (!plan.conflict.empty()) {
@@ -229,11 +230,13 @@ int RunEncrypt(const TCliArguments& arguments)
             return terminal::ExitFailure;
         }
         host.SetPassword(password);
+#ifdef MORVANE_PASSWORD_ESTIMATE
         if (!arguments.quiet)
             if (const std::string warning =
                     WeakPasswordWarning(password.Text(), arguments.algorithmIndex);
                 !warning.empty())
                 ShowError(warning);
+#endif
     }
     engine::TJobOptions options = JobOptionsOf(arguments);
     if (plan.crcLeftOut) {
@@ -312,7 +315,7 @@ int RunWipe(const TCliArguments& arguments)
     TTerminalHost host(TTerminalHost::TSettings{});
     TCallStatus status;
     for (const std::string& given : arguments.inputs) {
-        const fs::path path = given;
+        const fs::path path = platform::PathOfUtf8(given);
         const platform::TNameLook look = platform::LookAtName(path, false);
         if (look.Kind == platform::TNameKind::Absent) {
             ShowFileError(path, engine::TJobTexts{}.InputMissing);

@@ -3,7 +3,7 @@
 #include "engine/ContainerLocator.h"
 #include "platform/FileSystem.h"
 
-#include "app/OutputName.h"
+#include "engine/OutputName.h"
 #include "engine/ContainerHeader.h"
 #include "engine/JobFiles.h"
 
@@ -85,14 +85,15 @@ std::string Quoted(const fs::path& path)
 // "-o -" is standard output, as the jobs name it.
 fs::path OutputPath(const std::string& given)
 {
-    return given == "-" ? StandardOutputPath : fs::path(given);
+    return given == "-" ? StandardOutputPath : platform::PathOfUtf8(given);
 }
 
 } // namespace
 
 fs::path DefaultOutput(const fs::path& input, bool selfExtract, engine::TSfxTarget target)
 {
-    return app::ChangeFileExtension(input.string(), app::OutputExtension(selfExtract, target));
+    return platform::PathOfUtf8(
+        engine::ChangeFileExtension(input.string(), engine::OutputExtension(selfExtract, target)));
 }
 
 fs::path ContainerDirectory(const fs::path& container)
@@ -107,13 +108,13 @@ TJobPlan PlanEncryption(const TCliArguments& arguments)
     const auto outputOf = [&arguments](const fs::path& input) {
         return DefaultOutput(input, arguments.selfExtract, arguments.sfxTarget);
     };
-    const fs::path directory = arguments.directory;
+    const fs::path directory = platform::PathOfUtf8(arguments.directory);
     if (!directory.empty() && !IsDirectory(directory)) {
         plan.conflict = "-d " + Quoted(directory) + ": no such directory; nothing was done";
         return plan;
     }
     for (const std::string& given : arguments.inputs) {
-        const fs::path input = given;
+        const fs::path input = platform::PathOfUtf8(given);
         if (IsDirectory(input) && !arguments.recursive) {
             TPlannedJob job;
             job.input = input;
@@ -129,11 +130,11 @@ TJobPlan PlanEncryption(const TCliArguments& arguments)
                 job.output = OutputPath(arguments.output);
             else // --name NAME: NAME with the extension, beside or in DIR
                 job.output =
-                    (directory.empty() ? fs::path() : directory) / outputOf(arguments.storedName);
+                    (directory.empty() ? fs::path() : directory) / outputOf(platform::PathOfUtf8(arguments.storedName));
             if (job.storedName.empty())
                 job.storedName = job.output == StandardOutputPath
                                      ? std::string("stdin")
-                                     : app::ChangeFileExtension(job.output.filename().string(), "");
+                                     : engine::ChangeFileExtension(job.output.filename().string(), "");
             job.outputDirectory = job.output.parent_path();
             plan.jobs.push_back(std::move(job));
             continue;
@@ -187,7 +188,7 @@ TJobPlan PlanEncryption(const TCliArguments& arguments)
     // The form of earlier versions, "encrypt INPUT OUTPUT": a missing input that bears the
     // output's extension is an output meant, and taken as an input the call would write the
     // first file's container under a name the script does not expect.
-    const std::string extension = app::OutputExtension(arguments.selfExtract, arguments.sfxTarget);
+    const std::string extension = engine::OutputExtension(arguments.selfExtract, arguments.sfxTarget);
     for (const TPlannedJob& job : plan.jobs) {
         const std::string name = job.input.filename().string();
         if (name.size() > extension.size() &&
@@ -205,7 +206,7 @@ TJobPlan PlanEncryption(const TCliArguments& arguments)
 TJobPlan PlanDecryption(const TCliArguments& arguments)
 {
     TJobPlan plan;
-    const fs::path directory = arguments.directory;
+    const fs::path directory = platform::PathOfUtf8(arguments.directory);
     if (!directory.empty() && !IsDirectory(directory)) {
         plan.conflict = "-d " + Quoted(directory) + ": no such directory; nothing was done";
         return plan;
@@ -213,7 +214,7 @@ TJobPlan PlanDecryption(const TCliArguments& arguments)
     for (const std::string& given : arguments.inputs) {
         TPlannedJob job;
         const bool standardInput = given == "-";
-        job.input = standardInput ? StandardInputPath : fs::path(given);
+        job.input = standardInput ? StandardInputPath : platform::PathOfUtf8(given);
         job.outputDirectory = !directory.empty() ? directory
                               : standardInput    ? fs::path(".")
                                                  : ContainerDirectory(job.input);
@@ -232,7 +233,7 @@ TJobPlan PlanDecryption(const TCliArguments& arguments)
             // An 8-bit name as the job reads it when the password tells nothing; the job asks
             // again itself when the password's code page gives another name.
             if (!probe.RestoredName.empty())
-                job.output = job.outputDirectory / probe.RestoredName;
+                job.output = platform::JoinUtf8(job.outputDirectory, probe.RestoredName);
             job.replacesNothing = !probe.Header.HasCrc && !probe.Header.IsCompressed;
         }
         // -o: the name given instead of the stored one (still checked by the job).

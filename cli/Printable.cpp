@@ -9,6 +9,14 @@ namespace mv::cli {
 
 namespace {
 
+// On Windows the backslash separates a path's parts and is in no name: shown as it is. Elsewhere it
+// is a name's character, escaped so that an escape in a name cannot be read as one of ours.
+#ifdef _WIN32
+constexpr bool EscapeBackslash = false;
+#else
+constexpr bool EscapeBackslash = true;
+#endif
+
 // Length of the UTF-8 sequence at text[i] that stands for a printable character, 0 otherwise.
 size_t PrintableSequence(const std::string& text, size_t i)
 {
@@ -38,7 +46,7 @@ std::string PrintableName(const std::string& name)
 {
     std::string shown;
     for (size_t i = 0; i < name.size();) {
-        size_t length = name[i] == '\\' ? 0 : PrintableSequence(name, i);
+        size_t length = name[i] == '\\' && EscapeBackslash ? 0 : PrintableSequence(name, i);
         // A mark that turns the text's direction shows a name as another one: named, not used.
         size_t next = i;
         if (length > 1)

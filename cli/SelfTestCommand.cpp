@@ -1,5 +1,6 @@
 #include "cli/Commands.h"
 #include "terminal/ExitStatus.h"
+#include "terminal/Terminal.h"
 
 #include "cipher/CipherIds.h"
 
@@ -17,7 +18,7 @@ int RunSelfTest()
         } catch (const std::exception&) {
             // A self-test that throws has failed; the others still run.
         }
-        std::printf("%s %s\n", entry.name, passed ? "passed" : "FAILED");
+        terminal::Print(stdout, "%s %s\n", entry.name, passed ? "passed" : "FAILED");
         allPassed = allPassed && passed;
     }
     std::fflush(stdout);

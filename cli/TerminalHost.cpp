@@ -84,7 +84,7 @@ void TTerminalHost::FinishedDisplay(const std::string& jobLine, bool)
     ClearProgressLine();
     if (!settings.quiet) {
         std::FILE* lines = settings.jobLinesToStderr ? stderr : stdout;
-        std::fprintf(lines, "%s\n", PrintableName(jobLine).c_str());
+        terminal::Print(lines, "%s\n", PrintableName(jobLine).c_str());
         std::fflush(lines);
     }
 }
@@ -105,7 +105,7 @@ void TTerminalHost::RestoredNote(const std::string& line)
     if (settings.quiet)
         return;
     std::FILE* lines = settings.jobLinesToStderr ? stderr : stdout;
-    std::fprintf(lines, "  %s\n", PrintableName(line).c_str());
+    terminal::Print(lines, "  %s\n", PrintableName(line).c_str());
     std::fflush(lines);
 }
 

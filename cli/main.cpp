@@ -1,22 +1,33 @@
-// morvane-cli: the file jobs of Morvane from a terminal.
+// morvane-cli: the file jobs of Morvane from a terminal (on Windows its arguments come as UTF-16
+// through wmain and are taken as UTF-8 like everywhere else).
 #include "cli/CliArguments.h"
 #include "cli/Commands.h"
 #include "terminal/ExitStatus.h"
+#include "terminal/Terminal.h"
+#include "platform/Console.h"
 #include "platform/ProcessGuard.h"
+#include "platform/ProgramPath.h"
 
-#include <cstdio>
 #include <exception>
+#include <string>
+#include <vector>
 
-int main(int argc, char** argv)
+namespace {
+
+int Run(const std::vector<std::string>& words)
 {
-    mv::platform::KeepMemoryOutOfCoreDumps();
     using namespace mv::cli;
     namespace terminal = mv::terminal;
+    mv::platform::UseUtf8Console();
+    std::vector<const char*> argv;
+    for (const std::string& word : words)
+        argv.push_back(word.c_str());
+    argv.push_back(nullptr);
     TCliArguments arguments;
-    const TParseResult parsed = ParseArguments(argc, argv, arguments);
+    const TParseResult parsed = ParseArguments(static_cast<int>(words.size()), argv.data(), arguments);
     if (parsed.outcome == TParseOutcome::Error) {
         ShowError(parsed.message);
-        std::fputs(UsageText(parsed.command).c_str(), stderr);
+        terminal::Print(stderr, "%s", UsageText(parsed.command).c_str());
         return terminal::ExitUsage;
     }
     try {
@@ -33,3 +44,19 @@ int main(int argc, char** argv)
         return terminal::ExitFailure;
     }
 }
+
+} // namespace
+
+#ifdef _WIN32
+int wmain(int argc, wchar_t** argv)
+{
+    mv::platform::KeepMemoryOutOfCoreDumps();
+    return Run(mv::platform::Utf8Arguments(argc, argv));
+}
+#else
+int main(int argc, char** argv)
+{
+    mv::platform::KeepMemoryOutOfCoreDumps();
+    return Run(std::vector<std::string>(argv, argv + argc));
+}
+#endif

@@ -1,5 +1,7 @@
 #include "engine/ContainerLocator.h"
 
+#include "engine/JobFiles.h"
+
 #include "engine/ChunkCodec.h"
 #include "platform/Exception.h"
 #include "platform/FileStream.h"
@@ -146,6 +148,19 @@ TContainerProbe LocateContainer(platform::TStream& file, TCodePage oldCodePage,
 TContainerProbe LocateContainer(const std::filesystem::path& path, TCodePage oldCodePage)
 {
     TContainerProbe probe;
+    // Standard input by its handle (its name is this program's own, which Windows does not know):
+    // a file is looked at like any other; a pipe cannot be read by offsets.
+    if (IsStandardInputPath(path)) {
+        bool stream = false;
+        std::string ignored;
+        const std::unique_ptr<platform::TFileStream> input =
+            platform::OpenStandardInput(path, stream, ignored);
+        if (!input || stream) {
+            probe.Fault = TProbeFault::NotRegular;
+            return probe;
+        }
+        return LocateContainer(*input, oldCodePage);
+    }
     const platform::TNameLook look = platform::LookAtName(path, true);
     if (look.Kind == platform::TNameKind::Absent) {
         probe.Fault = errno == ENOENT ? TProbeFault::Missing : TProbeFault::Unreadable;

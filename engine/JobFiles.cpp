@@ -95,10 +95,25 @@ std::string InputChangedText(const std::filesystem::path& input, const std::stri
            ": its output was removed and nothing was wiped";
 }
 
+namespace {
+
+// The file a job's path stands for. The standard streams are asked for by their handles: their
+// names are this program's own ("/dev/stdin"), which Windows does not know.
+std::optional<platform::TFileIdentity> IdentityOfJobPath(const std::filesystem::path& path)
+{
+    if (IsStandardInputPath(path))
+        return platform::IdentityOfStandardStream(false);
+    if (IsStandardOutputPath(path))
+        return platform::IdentityOfStandardStream(true);
+    return platform::IdentityOfPath(path);
+}
+
+} // namespace
+
 bool IsSameFile(const std::filesystem::path& a, const std::filesystem::path& b)
 {
-    const auto first = platform::IdentityOfPath(a);
-    const auto second = platform::IdentityOfPath(b);
+    const auto first = IdentityOfJobPath(a);
+    const auto second = IdentityOfJobPath(b);
     return first && second && *first == *second;
 }
 

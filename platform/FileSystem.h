@@ -49,6 +49,9 @@ std::optional<TFileSnapshot> SnapshotOf(TFileStream& file);
 
 // The identity of the file a path leads to, following symlinks; nothing when it leads nowhere.
 std::optional<TFileIdentity> IdentityOfPath(const std::filesystem::path& path);
+// The identity of what standard input (or output) is: the same as IdentityOfPath of its name on
+// POSIX; on Windows a file's only, nothing for a pipe or a console.
+std::optional<TFileIdentity> IdentityOfStandardStream(bool output);
 // The identity of the name itself (a symlink's own, not its target's); nothing when absent.
 std::optional<TFileIdentity> IdentityOfName(const std::filesystem::path& path);
 // The identity of an open file.
@@ -149,6 +152,13 @@ bool NameFits(const std::string& name);
 // is cut at a character boundary, and the extension and the suffix are kept ("long….txt" +
 // ".crc-mismatch"). Bytes that are no UTF-8 are cut as bytes.
 std::string NameWithSuffix(const std::string& name, const std::string& suffix);
+
+// The names a command-line argument (UTF-8) stands for. A POSIX shell has expanded its patterns
+// before the program starts: the argument alone. On Windows the program does it itself: a * or ?
+// in the path's last part gives the names that match it in that folder, in order, with the folder
+// part as typed ("." and ".." never); the argument alone when nothing matches, so that the job
+// names what was not found.
+std::vector<std::string> ExpandWildcards(const std::string& argument);
 
 // Removes a name; false and the reason in error on failure.
 bool RemoveName(const std::filesystem::path& path, std::string* error = nullptr);

@@ -71,7 +71,8 @@ const TMediumProbe& SystemMediumProbe();
 
 // What the open file lives on.
 TMedium DescribeMedium(int handle, const TMediumProbe& probe = SystemMediumProbe());
-// The same for an open file of a job (on Windows: an unknown device, nothing being asked).
+// The same for an open file of a job (on Windows from the volume's file system, its drive type
+// and the disk's seek penalty).
 TMedium DescribeMedium(TFileStream& file);
 
 // The name and kind of a file system's statfs magic number (TMediumKind::OtherFileSystem and the

@@ -1,4 +1,5 @@
 #include "terminal/ProgressLine.h"
+#include "terminal/Terminal.h"
 
 #include "platform/Console.h"
 
@@ -37,7 +38,7 @@ void TProgressLine::Draw(const std::string& line)
     const size_t width = platform::ConsoleWidth();
     const std::string text = line.substr(0, width > 1 ? width - 1 : 0);
     const size_t padding = text.size() < drawnLength ? drawnLength - text.size() : 0;
-    std::fprintf(stderr, "\r%s%s", text.c_str(), std::string(padding, ' ').c_str());
+    Print(stderr, "\r%s%s", text.c_str(), std::string(padding, ' ').c_str());
     std::fflush(stderr);
     drawn = true;
     drawnLength = text.size();
@@ -47,7 +48,7 @@ void TProgressLine::Clear()
 {
     if (!drawn)
         return;
-    std::fprintf(stderr, "\r%s\r", std::string(drawnLength, ' ').c_str());
+    Print(stderr, "\r%s\r", std::string(drawnLength, ' ').c_str());
     std::fflush(stderr);
     drawn = false;
     drawnLength = 0;

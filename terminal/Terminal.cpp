@@ -4,6 +4,8 @@
 #include "platform/Console.h"
 #include "platform/TerminationSignals.h"
 
+#include <cstdarg>
+
 namespace mv::terminal {
 
 void TSecretText::Assign(const char* data, size_t count)
@@ -23,6 +25,21 @@ bool TSecretText::operator==(const TSecretText& other) const
 {
     return text.size() == other.text.size() &&
            cipher::SameBytes(text.data(), other.text.data(), static_cast<int32_t>(text.size()));
+}
+
+void Print(std::FILE* stream, const char* format, ...)
+{
+    std::va_list arguments;
+    va_start(arguments, format);
+    std::va_list again;
+    va_copy(again, arguments);
+    const int length = std::vsnprintf(nullptr, 0, format, arguments);
+    va_end(arguments);
+    std::string text(length > 0 ? static_cast<size_t>(length) : 0, '\0');
+    if (length > 0)
+        std::vsnprintf(text.data(), text.size() + 1, format, again);
+    va_end(again);
+    platform::WriteText(stream, text);
 }
 
 bool TerminalAvailable()

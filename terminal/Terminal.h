@@ -3,9 +3,15 @@
 // standard input; without it the program never waits for an answer that cannot come.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 namespace mv::terminal {
+
+// printf's formatting, written as UTF-8 text onto stream (standard output or error): on a
+// Windows console through its wide output, so that every character shows whatever its code page;
+// into files and pipes, and on POSIX, as the bytes.
+void Print(std::FILE* stream, const char* format, ...) __attribute__((format(gnu_printf, 2, 3)));
 
 // A text that holds a secret and overwrites its bytes when it goes.
 class TSecretText

@@ -42,6 +42,16 @@ std::optional<TFileIdentity> IdentityOfPath(const std::filesystem::path& path)
     return FromStat(st);
 }
 
+std::optional<TFileIdentity> IdentityOfStandardStream(bool output)
+{
+    struct stat st
+    {
+    };
+    if (::fstat(output ? STDOUT_FILENO : STDIN_FILENO, &st) != 0)
+        return std::nullopt;
+    return FromStat(st);
+}
+
 std::optional<TFileIdentity> IdentityOfName(const std::filesystem::path& path)
 {
     struct stat st
@@ -325,6 +335,12 @@ bool RemoveName(const std::filesystem::path& path, std::string* error)
     if (::unlink(path.c_str()) == 0)
         return true;
     return Failed(error);
+}
+
+std::vector<std::string> ExpandWildcards(const std::string& argument)
+{
+    // The shell has expanded what it was meant to; a * left in a name is part of the name.
+    return {argument};
 }
 
 } // namespace mv::platform

@@ -3,6 +3,7 @@
 #include "platform/FileStream.h"
 #include "platform/windows/WindowsText.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -77,6 +78,14 @@ std::optional<TFileIdentity> IdentityOfPath(const std::filesystem::path& path)
     return IdentityOfOpened(path, true);
 }
 
+std::optional<TFileIdentity> IdentityOfStandardStream(bool output)
+{
+    const HANDLE handle = GetStdHandle(output ? STD_OUTPUT_HANDLE : STD_INPUT_HANDLE);
+    if (handle == INVALID_HANDLE_VALUE || handle == nullptr || GetFileType(handle) != FILE_TYPE_DISK)
+        return std::nullopt;
+    return IdentityOfHandle(handle);
+}
+
 std::optional<TFileIdentity> IdentityOfName(const std::filesystem::path& path)
 {
     return IdentityOfOpened(path, false);
@@ -85,6 +94,10 @@ std::optional<TFileIdentity> IdentityOfName(const std::filesystem::path& path)
 std::optional<TFileSnapshot> SnapshotOf(TFileStream& file)
 {
     HANDLE handle = file.Handle();
+    // A pipe or a console (standard input) has no file id or times: read as a stream, it is never
+    // looked at again, and its identity (zero, which no file has) matches no file's.
+    if (const DWORD type = GetFileType(handle); type == FILE_TYPE_PIPE || type == FILE_TYPE_CHAR)
+        return TFileSnapshot{TFileIdentity{}, 0, 0, 0, 0, 0};
     const auto identity = IdentityOfHandle(handle);
     FILE_BASIC_INFO times{};
     LARGE_INTEGER size{};
@@ -258,6 +271,31 @@ bool RemoveName(const std::filesystem::path& path, std::string* error)
     if (DeleteFileW(Wide(path).c_str()))
         return true;
     return Failed(error);
+}
+
+std::vector<std::string> ExpandWildcards(const std::string& argument)
+{
+    const size_t nameStart = argument.find_last_of("/\\:") + 1; // npos + 1 is 0
+    const std::string name = argument.substr(nameStart);
+    if (name.find_first_of("*?") == std::string::npos)
+        return {argument};
+    WIN32_FIND_DATAW found;
+    // FindExInfoBasic: no short 8.3 names are produced; the match itself is the system's.
+    const HANDLE search = FindFirstFileExW(windows::WideOfUtf8(argument).c_str(), FindExInfoBasic,
+                                           &found, FindExSearchNameMatch, nullptr, 0);
+    if (search == INVALID_HANDLE_VALUE)
+        return {argument};
+    std::vector<std::string> names;
+    do {
+        const std::string match = windows::Utf8OfWide(found.cFileName);
+        if (match != "." && match != "..")
+            names.push_back(argument.substr(0, nameStart) + match);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    if (names.empty())
+        return {argument};
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 } // namespace mv::platform

@@ -1,7 +1,7 @@
 // The choosers' handlers, the output extension rule and the temporary-directory controls.
 #include "tests/support/AppFixture.h"
 
-#include "app/OutputName.h"
+#include "engine/OutputName.h"
 
 namespace mv::test {
 namespace {
@@ -30,18 +30,18 @@ TEST(OutputName, ExtensionRuleAndDirectoryPart)
     for (const auto& c : cases) {
         // A container's name is the same whatever the system a self-decrypting file would be for.
         for (const TSfxTarget target : {TSfxTarget::Windows, TSfxTarget::Linux})
-            EXPECT_EQ(app::ChangeFileExtension(c.Path, app::OutputExtension(false, target)), c.Mvx)
+            EXPECT_EQ(engine::ChangeFileExtension(c.Path, engine::OutputExtension(false, target)), c.Mvx)
                 << c.Path;
-        EXPECT_EQ(app::ChangeFileExtension(c.Path, app::OutputExtension(true, TSfxTarget::Windows)),
+        EXPECT_EQ(engine::ChangeFileExtension(c.Path, engine::OutputExtension(true, TSfxTarget::Windows)),
                   c.Exe)
             << c.Path;
-        EXPECT_EQ(app::ChangeFileExtension(c.Path, app::OutputExtension(true, TSfxTarget::Linux)),
+        EXPECT_EQ(engine::ChangeFileExtension(c.Path, engine::OutputExtension(true, TSfxTarget::Linux)),
                   c.Run)
             << c.Path;
     }
-    EXPECT_EQ(app::DirectoryPart("/d/a/b.mvx"), "/d/a/");
-    EXPECT_EQ(app::DirectoryPart("/b.mvx"), "/");
-    EXPECT_EQ(app::DirectoryPart("b.mvx"), "");
+    EXPECT_EQ(engine::DirectoryPart("/d/a/b.mvx"), "/d/a/");
+    EXPECT_EQ(engine::DirectoryPart("/b.mvx"), "/");
+    EXPECT_EQ(engine::DirectoryPart("b.mvx"), "");
 }
 
 class Choosers : public TAppFixture

@@ -3,7 +3,7 @@
 #include "cli/CliArguments.h"
 #include "cli/JobPlan.h"
 
-#include "app/OutputName.h"
+#include "engine/OutputName.h"
 
 #include <gtest/gtest.h>
 
@@ -357,7 +357,7 @@ TEST(OutputName, TheWindowsRule)
         EXPECT_EQ(DefaultOutput(c.input, true, TSfxTarget::Windows).string(), c.exe) << c.input;
         EXPECT_EQ(DefaultOutput(c.input, true, TSfxTarget::Linux).string(), c.run) << c.input;
         EXPECT_EQ(DefaultOutput(c.input, true, TSfxTarget::Linux).string(),
-                  app::ChangeFileExtension(c.input, app::OutputExtension(true, TSfxTarget::Linux)));
+                  engine::ChangeFileExtension(c.input, engine::OutputExtension(true, TSfxTarget::Linux)));
     }
 }
 

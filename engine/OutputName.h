@@ -1,12 +1,12 @@
 // The path rules of the choosers: the encrypted output's extension and the directory part of a
-// chosen container. Paths are the platform's, with "/" as separator.
+// chosen container. Paths are the platform's: "/" separates, and on Windows "\\" too.
 #pragma once
 
 #include "engine/SfxTarget.h"
 
 #include <string>
 
-namespace mv::app {
+namespace mv::engine {
 
 inline constexpr const char* ContainerExtension = ".mvx";
 inline constexpr const char* SelfExtractorExtension = ".exe";
@@ -15,7 +15,7 @@ inline constexpr const char* SelfExtractorExtension = ".exe";
 inline constexpr const char* LinuxSelfExtractorExtension = ".run";
 
 // Self-decrypting output: ".exe" for Windows, ".run" for Linux; ".mvx" otherwise.
-const char* OutputExtension(bool selfExtract, engine::TSfxTarget target);
+const char* OutputExtension(bool selfExtract, TSfxTarget target);
 
 // Replaces the file name's part from its last "." with extension, or appends extension when the
 // file name (what follows the last "/") has no "." after its first character. A dot in a
@@ -23,7 +23,7 @@ const char* OutputExtension(bool selfExtract, engine::TSfxTarget target);
 // dot of a hidden file ("/home/u/.profile" gives "/home/u/.profile.mvx").
 std::string ChangeFileExtension(const std::string& path, const std::string& extension);
 
-// Everything up to and including the last "/"; empty when the path has none.
+// Everything up to and including the last separator; empty when the path has none.
 std::string DirectoryPart(const std::string& path);
 
-} // namespace mv::app
+} // namespace mv::engine
