@@ -544,12 +544,12 @@ std::string BatchSummaryLine(uint8_t language, const TBatchPlan& plan)
     if (language == 1)
         return (plan.Kind == TBatchKind::Encrypt ? "Criptare: " : "Decriptare: ") +
                count(TBatchState::Done) + " din " + std::to_string(plan.Items.size()) +
-               " reusite, " + failed + " esuate, " + count(TBatchState::Skipped) + " sarite, " +
-               notDone + " oprite";
+               " reusite, " + failed + " esuate, " + count(TBatchState::Skipped) + " sarite" +
+               (notDone == "0" ? "" : ", " + notDone + " nefacute (oprit)");
     return (plan.Kind == TBatchKind::Encrypt ? "Batch encryption: " : "Batch decryption: ") +
            count(TBatchState::Done) + " of " + std::to_string(plan.Items.size()) + " done, " +
-           failed + " failed, " + count(TBatchState::Skipped) + " skipped, " + notDone +
-           " not done (stopped)";
+           failed + " failed, " + count(TBatchState::Skipped) + " skipped" +
+           (notDone == "0" ? "" : ", " + notDone + " not done (stopped)");
 }
 
 std::string BatchSummaryText(uint8_t language, const TBatchPlan& plan)

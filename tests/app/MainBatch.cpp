@@ -317,8 +317,7 @@ TEST_F(Batch, DecryptsSeveralContainersWithOnePassword)
     EXPECT_NE(summary.find((files / "docs/sub/d.txt").string() + ": Invalid input file type !"),
               std::string::npos)
         << summary;
-    EXPECT_EQ(JobLines().back(), "Batch decryption: 2 of 4 done, 2 failed, 0 skipped, 0 not done "
-                                 "(stopped)");
+    EXPECT_EQ(JobLines().back(), "Batch decryption: 2 of 4 done, 2 failed, 0 skipped");
 }
 
 // The command line: a plain file lands on the Encrypt page as a drop does, a container on the
