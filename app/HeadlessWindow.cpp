@@ -285,6 +285,19 @@ std::optional<std::string> THeadlessWindow::OpenFileDialog(const std::string& fi
     return Next(chooserAnswers_);
 }
 
+std::vector<std::string> THeadlessWindow::OpenFilesDialog(const std::string& filter)
+{
+    chooserRequests_.push_back("open:" + filter);
+    if (!chooserFiles_.empty()) {
+        std::vector<std::string> files = std::move(chooserFiles_.front());
+        chooserFiles_.pop_front();
+        return files;
+    }
+    if (std::optional<std::string> one = Next(chooserAnswers_))
+        return {*one};
+    return {};
+}
+
 std::optional<std::string> THeadlessWindow::SaveFileDialog(const std::string& filter)
 {
     chooserRequests_.push_back("save:" + filter);

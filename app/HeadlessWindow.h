@@ -69,6 +69,9 @@ public:
     TTextExtent DialogTextExtent(const std::string& text) override;
     std::optional<std::string> RunPasswordDialog(const TPasswordDialog& dialog) override;
     std::optional<std::string> OpenFileDialog(const std::string& filter) override;
+    // Recorded as the open dialog; answered from the queue of several files, else from the
+    // choosers' queue as one file.
+    std::vector<std::string> OpenFilesDialog(const std::string& filter) override;
     std::optional<std::string> SaveFileDialog(const std::string& filter) override;
     std::optional<std::string> BrowseFolder(const std::string& prompt) override;
     void ShowWaitWindow(const std::string& caption, const std::string& fileName) override;
@@ -129,6 +132,11 @@ public:
     {
         chooserAnswers_.push_back(std::move(answer));
     }
+    // Results of the open dialog with several files selectable; empty is Cancel.
+    void QueueChooserFiles(std::vector<std::string> files)
+    {
+        chooserFiles_.push_back(std::move(files));
+    }
     // Extent of the 52-letter run in the dialog font (default 6 x 13 per letter cell).
     void SetDialogCharCell(int width, int height)
     {
@@ -181,6 +189,7 @@ private:
     std::deque<TAnswer> confirmAnswers_;
     std::deque<std::optional<std::string>> passwordAnswers_;
     std::deque<std::optional<std::string>> chooserAnswers_;
+    std::deque<std::vector<std::string>> chooserFiles_;
     int cellWidth_ = 6;
     int cellHeight_ = 13;
     std::function<void(int)> processHook_;

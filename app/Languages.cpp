@@ -6,6 +6,7 @@
 #include "engine/Work.h"
 
 #include <cctype>
+#include <filesystem>
 #include <string>
 
 namespace mv::app {
@@ -351,26 +352,260 @@ std::string UpdateText(uint8_t language, const std::string& version, bool instal
                      "this copy.";
 }
 
-std::string DropFolderText(uint8_t language, const std::string& folder)
+namespace {
+
+// At most this many names are listed under one heading of a question or summary; the rest are
+// counted.
+constexpr size_t ListedNames = 12;
+
+std::string NameOf(const std::filesystem::path& path)
 {
-    return (language == 1 ? "Un director nu poate fi criptat sau decriptat: Morvane lucreaza cu "
-                            "cate un fisier. Puneti directorul intr-o arhiva si trageti arhiva "
-                            "aici.\n"
-                          : "A folder cannot be encrypted or decrypted: Morvane works on one "
-                            "file at a time. Put the folder into an archive and drop the archive "
-                            "here.\n") +
+    const std::string name = path.filename().string();
+    return name.empty() ? path.string() : name;
+}
+
+// "  name: reason" lines, at most ListedNames of them, then how many more there are.
+std::string NameLines(uint8_t language, const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (size_t i = 0; i < lines.size() && i < ListedNames; ++i)
+        text += "\n  " + lines[i];
+    if (lines.size() > ListedNames)
+        text += "\n  " + std::string(language == 1 ? "... si inca " : "... and ") +
+                std::to_string(lines.size() - ListedNames) +
+                (language == 1 ? "" : " more");
+    return text;
+}
+
+std::string OneLine(std::string text)
+{
+    for (char& c : text)
+        if (c == '\n' || c == '\r')
+            c = ' ';
+    const size_t last = text.find_last_not_of(' ');
+    return last == std::string::npos ? std::string() : text.substr(0, last + 1);
+}
+
+} // namespace
+
+std::string BatchInputText(uint8_t language, TBatchKind kind,
+                           const std::vector<std::string>& inputs)
+{
+    bool folders = false;
+    std::string names;
+    for (const std::string& input : inputs) {
+        std::error_code error;
+        const bool folder = std::filesystem::is_directory(input, error);
+        folders = folders || folder;
+        std::string name = NameOf(std::filesystem::path(input).lexically_normal());
+        if (name.empty())
+            name = input;
+        names += (names.empty() ? "" : ", ") + name + (folder && name != "/" ? "/" : "");
+    }
+    // One folder alone is its name.
+    if (inputs.size() == 1)
+        return names;
+    const std::string count = std::to_string(inputs.size());
+    if (language == 1)
+        return count +
+               (folders ? " elemente: " : kind == TBatchKind::Decrypt ? " containere: " : " fisiere: ") +
+               names;
+    return count + (folders ? " items: " : kind == TBatchKind::Decrypt ? " containers: " : " files: ") +
+           names;
+}
+
+std::string ControlCaption(uint8_t language, const std::string& control)
+{
+    for (const TRow& row : Captions)
+        for (const char* name : row.Controls)
+            if (control == name)
+                return language == 1 ? row.Romanian : row.English;
+    return {};
+}
+
+std::string BatchOutputCaption(uint8_t language, TBatchKind kind)
+{
+    if (kind == TBatchKind::Encrypt)
+        return language == 1 ? "Director de iesire (gol: langa fiecare fisier)"
+                             : "Output folder (empty: beside each file)";
+    return language == 1 ? "Director de iesire (gol: langa fiecare container)"
+                         : "Output path (empty: beside each container)";
+}
+
+std::string BatchFileText(uint8_t language, size_t number, size_t count)
+{
+    return (language == 1 ? "Fisierul " : "File ") + std::to_string(number) +
+           (language == 1 ? " din " : " of ") + std::to_string(count);
+}
+
+std::string ManyFilesQuestion(uint8_t language, const TBatchPlan& plan)
+{
+    const std::string count = std::to_string(plan.Items.size());
+    const std::string fromFolders = std::to_string(plan.FromFolders);
+    if (language == 1)
+        return (plan.Kind == TBatchKind::Encrypt
+                    ? "Vor fi criptate " + count + " fisiere (" + fromFolders +
+                          " dintre ele din directoare), fiecare in containerul sau."
+                    : "Vor fi decriptate " + count + " containere (" + fromFolders +
+                          " dintre ele din directoare).") +
+               "\n\nIncepeti?";
+    return (plan.Kind == TBatchKind::Encrypt
+                ? count + " files (" + fromFolders +
+                      " of them from folders) will be encrypted, each into its own container."
+                : count + " containers (" + fromFolders +
+                      " of them from folders) will be decrypted.") +
+           "\n\nStart?";
+}
+
+std::string TakenOutputsQuestion(uint8_t language, const TBatchPlan& plan,
+                                 const std::vector<size_t>& taken)
+{
+    std::vector<std::string> names;
+    for (size_t index : taken)
+        names.push_back(plan.Items[index].Output.string());
+    const std::string count = std::to_string(taken.size());
+    const std::string all = std::to_string(plan.Items.size());
+    if (language == 1)
+        return count + " din cele " + all + " fisiere de iesire exista deja:" +
+               NameLines(language, names) +
+               "\n\nLe suprascrieti? Nu: aceste fisiere sunt sarite, celelalte sunt lucrate. "
+               "Anulare: nu se porneste nimic.";
+    return count + " of the " + all + " output files already exist:" + NameLines(language, names) +
+           "\n\nReplace them? No: these files are skipped and the others done. Cancel: nothing "
+           "is started.";
+}
+
+std::string BatchConflictText(uint8_t language, const TBatchPlan& plan)
+{
+    const TBatchItem& first = plan.Items[plan.Conflict.First];
+    const TBatchItem& second = plan.Items[plan.Conflict.Second];
+    switch (plan.Conflict.Kind) {
+    case engine::TBatchConflict::TKind::SameOutput:
+        return language == 1
+                   ? "Doua fisiere ar fi scrise in acelasi fisier de iesire; nu s-a facut nimic.\n" +
+                         first.Input.string() + "\n" + second.Input.string() + "\n>> " +
+                         second.Output.string()
+                   : "Two files would be written to one output; nothing was done.\n" +
+                         first.Input.string() + "\n" + second.Input.string() + "\n>> " +
+                         second.Output.string();
+    case engine::TBatchConflict::TKind::OwnInput:
+        return (language == 1 ? "Fisierul de intrare trebuie sa fie diferit de cel de iesire !"
+                              : "Input and output must not be the same !") +
+               std::string("\n") + first.Input.string();
+    case engine::TBatchConflict::TKind::OtherInput:
+        return language == 1
+                   ? "Iesirea unui fisier ar suprascrie un alt fisier din lista; nu s-a facut "
+                     "nimic.\n" +
+                         first.Input.string() + "\n>> " + first.Output.string()
+                   : "The output of one file would replace another file of the batch; nothing "
+                     "was done.\n" +
+                         first.Input.string() + "\n>> " + first.Output.string();
+    case engine::TBatchConflict::TKind::None:
+        break;
+    }
+    return {};
+}
+
+std::string EmptyBatchText(uint8_t language, const TBatchPlan& plan)
+{
+    if (plan.Kind == TBatchKind::Encrypt)
+        return language == 1 ? "Directoarele alese nu contin niciun fisier de criptat."
+                             : "The folders chosen hold no file to encrypt.";
+    return language == 1 ? "Directoarele alese nu contin niciun container de decriptat."
+                         : "The folders chosen hold no container to decrypt.";
+}
+
+std::string NoOutputFolderText(uint8_t language, const std::string& folder)
+{
+    return (language == 1 ? "Directorul de iesire nu exista:\n" : "The output folder does not exist:\n") +
            folder;
 }
 
-std::string DropOneFileText(uint8_t language, const std::string& taken, size_t leftOut)
+std::string ContainersOnDecryptPageText(uint8_t language, size_t containers)
 {
-    const std::string count = std::to_string(leftOut);
+    const std::string count = std::to_string(containers);
     if (language == 1)
-        return "Morvane lucreaza cu cate un fisier; a fost luat doar acesta:\n" + taken +
-               "\nCelelalte " + count + " elemente trase au fost lasate deoparte.";
-    return "Morvane works on one file at a time; only this one was taken:\n" + taken + "\n" +
-           (leftOut == 1 ? "The other dropped item was left out."
-                         : "The other " + count + " dropped items were left out.");
+        return count + (containers == 1 ? " container tras a fost pus" : " containere trase au fost puse") +
+               " pe pagina Decriptare; celelalte fisiere sunt pe pagina Criptare.";
+    return count + (containers == 1 ? " dropped container was put" : " dropped containers were put") +
+           " on the Decrypt page; the other files are on the Encrypt page.";
+}
+
+std::string BatchSummaryLine(uint8_t language, const TBatchPlan& plan)
+{
+    const auto count = [&plan](TBatchState state) {
+        return std::to_string(CountOf(plan, state));
+    };
+    const std::string failed =
+        std::to_string(CountOf(plan, TBatchState::Failed) +
+                       CountOf(plan, TBatchState::WrongPassword));
+    const std::string notDone = std::to_string(CountOf(plan, TBatchState::Stopped) +
+                                               CountOf(plan, TBatchState::NotStarted));
+    if (language == 1)
+        return (plan.Kind == TBatchKind::Encrypt ? "Criptare: " : "Decriptare: ") +
+               count(TBatchState::Done) + " din " + std::to_string(plan.Items.size()) +
+               " reusite, " + failed + " esuate, " + count(TBatchState::Skipped) + " sarite" +
+               (notDone == "0" ? "" : ", " + notDone + " nefacute (oprit)");
+    return (plan.Kind == TBatchKind::Encrypt ? "Batch encryption: " : "Batch decryption: ") +
+           count(TBatchState::Done) + " of " + std::to_string(plan.Items.size()) + " done, " +
+           failed + " failed, " + count(TBatchState::Skipped) + " skipped" +
+           (notDone == "0" ? "" : ", " + notDone + " not done (stopped)");
+}
+
+std::string BatchSummaryText(uint8_t language, const TBatchPlan& plan)
+{
+    const bool ro = language == 1;
+    const auto section = [&](TBatchState state, const std::string& heading, bool withReason) {
+        std::vector<std::string> lines;
+        for (const TBatchItem& item : plan.Items)
+            if (item.State == state)
+                lines.push_back(item.Input.string() +
+                                (withReason && !item.Reason.empty() ? ": " + OneLine(item.Reason)
+                                                                    : std::string()));
+        return lines.empty() ? std::string() : "\n\n" + heading + NameLines(language, lines);
+    };
+    std::string text = BatchSummaryLine(language, plan) + ".";
+    text += section(TBatchState::Failed, ro ? "Esuate:" : "Failed:", true);
+    text += section(TBatchState::WrongPassword,
+                    ro ? "Parola nu se potriveste cu aceste containere:"
+                       : "These containers refuse the password:",
+                    false);
+    text += section(TBatchState::Skipped,
+                    ro ? "Sarite (fisierul de iesire exista si nu trebuia suprascris):"
+                       : "Skipped (the output existed and was not to be replaced):",
+                    false);
+    text += section(TBatchState::Stopped,
+                    ro ? "Oprit (nu a ramas nimic din el):" : "Stopped (nothing of it was kept):",
+                    false);
+    text += section(TBatchState::NotStarted,
+                    ro ? "Nepornite dupa Stop (neatinse):" : "Not started after Stop (untouched):",
+                    false);
+    // A finished file whose job said something the user must see (a result nothing confirmed, a
+    // wipe that failed).
+    std::vector<std::string> warned;
+    for (const TBatchItem& item : plan.Items)
+        if (item.State == TBatchState::Done && !item.Reason.empty())
+            warned.push_back(item.Input.string() + ": " + OneLine(item.Reason));
+    if (!warned.empty())
+        text += "\n\n" + std::string(ro ? "Terminate, cu un avertisment:" : "Done, with a warning:") +
+                NameLines(language, warned);
+    std::vector<std::string> left;
+    for (const auto& path : plan.NotRegular)
+        left.push_back(path.string());
+    for (const auto& [path, reason] : plan.Unreadable)
+        left.push_back(path.string() + ": " + reason);
+    if (!left.empty())
+        text += "\n\n" + std::string(ro ? "Lasate deoparte (nu sunt fisiere obisnuite):"
+                                        : "Left out (not regular files):") +
+                NameLines(language, left);
+    std::vector<std::string> plain;
+    for (const auto& path : plan.NotContainers)
+        plain.push_back(path.string());
+    if (!plain.empty())
+        text += "\n\n" + std::string(ro ? "Lasate deoparte (nu sunt containere):"
+                                        : "Left out (not containers):") +
+                NameLines(language, plain);
+    return text;
 }
 
 engine::TDamageTexts DamageTexts(uint8_t language)

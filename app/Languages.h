@@ -4,6 +4,7 @@
 // caption afterwards.
 #pragma once
 
+#include "app/Batch.h"
 #include "app/MainWindow.h"
 #include "app/Variabile.h"
 #include "engine/JobHost.h"
@@ -32,10 +33,34 @@ std::string HelpNotOpenedText(uint8_t language, const std::string& path);
 // What "Check for updates" says: how this copy is updated (installedByPackage: it is the
 // program the system's package manager installed) and its version.
 std::string UpdateText(uint8_t language, const std::string& version, bool installedByPackage);
-// A drop refused because it holds only folders: why, and the (first) folder.
-std::string DropFolderText(uint8_t language, const std::string& folder);
-// A drop of several items of which only taken is used; leftOut counts the others.
-std::string DropOneFileText(uint8_t language, const std::string& taken, size_t leftOut);
+
+// The caption a language routine gives control, in the language; empty for a control it leaves.
+std::string ControlCaption(uint8_t language, const std::string& control);
+
+// ---- Several files at once ----------------------------------------------------------------------
+// The input field of a batch: how many were taken, and their names ("3 files: a.txt, b.txt, c.txt";
+// a folder's name ends in "/").
+std::string BatchInputText(uint8_t language, TBatchKind kind, const std::vector<std::string>& inputs);
+// The caption over the output field while it holds a batch's output folder (empty: beside each).
+std::string BatchOutputCaption(uint8_t language, TBatchKind kind);
+// The Status page's line of a batch: "File 3 of 12".
+std::string BatchFileText(uint8_t language, size_t number, size_t count);
+// Asked before a batch that folders made large.
+std::string ManyFilesQuestion(uint8_t language, const TBatchPlan& plan);
+// Asked before the password when outputs of the batch already exist: Yes replaces them, No skips
+// those files, Cancel starts nothing.
+std::string TakenOutputsQuestion(uint8_t language, const TBatchPlan& plan,
+                                 const std::vector<size_t>& taken);
+// Why a batch whose outputs collide is refused.
+std::string BatchConflictText(uint8_t language, const TBatchPlan& plan);
+// A batch that holds no file to work on; an output folder that is not one.
+std::string EmptyBatchText(uint8_t language, const TBatchPlan& plan);
+std::string NoOutputFolderText(uint8_t language, const std::string& folder);
+// A drop that held containers and other files: the containers went to the Decrypt page.
+std::string ContainersOnDecryptPageText(uint8_t language, size_t containers);
+// The end of a batch: the summary box, and its one line in the job list.
+std::string BatchSummaryText(uint8_t language, const TBatchPlan& plan);
+std::string BatchSummaryLine(uint8_t language, const TBatchPlan& plan);
 
 // The texts of a salvage in the language: the question after a decryption refused as damaged,
 // the salvage's job line and its message, and the damage texts.

@@ -20,12 +20,15 @@ constexpr const char* TempPathPrompt = "Please select temporary files path...";
 
 void TMainForm::btnEncInputClick()
 {
-    if (const std::optional<std::string> chosen = window_.OpenFileDialog(EncInputFilter))
-        TakeEncryptInput(*chosen);
+    if (const std::vector<std::string> chosen = window_.OpenFilesDialog(EncInputFilter);
+        !chosen.empty())
+        TakeEncryptInputs(chosen);
 }
 
 void TMainForm::TakeEncryptInput(const std::string& path)
 {
+    encBatch_.clear();
+    ShowBatchCaptions();
     window_.SetText("edtEncInput", path);
     window_.SetHint("edtEncInput", path);
     variabile_.EncInputFile = path;
@@ -37,11 +40,24 @@ void TMainForm::TakeEncryptInput(const std::string& path)
 
 void TMainForm::edtEncInputChange()
 {
+    if (describingBatch_)
+        return;
+    // Typed over a batch's description: the field is one path again.
+    if (!encBatch_.empty()) {
+        encBatch_.clear();
+        ShowBatchCaptions();
+    }
     variabile_.EncInputFile = window_.Text("edtEncInput");
 }
 
 void TMainForm::edtDecInputChange()
 {
+    if (describingBatch_)
+        return;
+    if (!decBatch_.empty()) {
+        decBatch_.clear();
+        ShowBatchCaptions();
+    }
     variabile_.DecInputFile = window_.Text("edtDecInput");
 }
 
@@ -52,6 +68,14 @@ void TMainForm::edtDecOutputChange()
 
 void TMainForm::btnEncOutputClick()
 {
+    // A batch's output is a folder: each file's container goes into it.
+    if (!encBatch_.empty()) {
+        if (const std::optional<std::string> folder = window_.BrowseFolder(DecOutputPrompt)) {
+            window_.SetText("edtEncOutput", *folder);
+            window_.SetHint("edtEncOutput", *folder);
+        }
+        return;
+    }
     const std::optional<std::string> chosen = window_.SaveFileDialog(EncOutputFilter);
     if (!chosen)
         return;
@@ -76,7 +100,8 @@ std::string TMainForm::EncryptExtension() const
 void TMainForm::RenameEncryptOutput()
 {
     const std::string output = window_.Text("edtEncOutput");
-    if (!output.empty())
+    // A batch's output folder keeps its name; each container gets the extension at Start.
+    if (!output.empty() && encBatch_.empty())
         window_.SetText("edtEncOutput", engine::ChangeFileExtension(output, EncryptExtension()));
     variabile_.EncOutputFile = window_.Text("edtEncOutput");
 }
@@ -105,12 +130,15 @@ void TMainForm::edtPasswordReadingChange()
 
 void TMainForm::btnDecInputClick()
 {
-    if (const std::optional<std::string> chosen = window_.OpenFileDialog(DecInputFilter))
-        TakeDecryptInput(*chosen);
+    if (const std::vector<std::string> chosen = window_.OpenFilesDialog(DecInputFilter);
+        !chosen.empty())
+        TakeDecryptInputs(chosen);
 }
 
 void TMainForm::TakeDecryptInput(const std::string& path)
 {
+    decBatch_.clear();
+    ShowBatchCaptions();
     window_.SetText("edtDecInput", path);
     window_.SetHint("edtDecInput", path);
     const std::string directory = engine::DirectoryPart(path);

@@ -102,6 +102,10 @@ constexpr std::array Controls = {
     // Status page.
     TControlSpec{"lblTask", K::Label, PageStatus, "Task : Nothing to do", true, false},
     TControlSpec{"ProgressBar1", K::ProgressBar, PageStatus, nullptr, true, false},
+    // A batch of files: which file of how many, and the whole batch's progress (greyed while
+    // no batch runs).
+    TControlSpec{"lblBatch", K::Label, PageStatus, "", true, false},
+    TControlSpec{"ProgressBar2", K::ProgressBar, PageStatus, nullptr, false, false},
     TControlSpec{"lblElapsed", K::Label, PageStatus, nullptr, true, false},
     TControlSpec{"lblRemaining", K::Label, PageStatus, nullptr, true, false},
     TControlSpec{"lblSpeed", K::Label, PageStatus, nullptr, true, false},

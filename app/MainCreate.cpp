@@ -1,3 +1,4 @@
+#include "app/ContainerFile.h"
 #include "app/Languages.h"
 #include "app/MainControls.h"
 #include "app/MainForm.h"
@@ -67,8 +68,35 @@ void TMainForm::FormCreate(const std::vector<std::string>& arguments)
     }
     window_.Click("btnEncrypt");
 
-    if (!arguments.empty()) {
-        const std::string& container = arguments.front();
+    // "--encrypt" and "--decrypt" put every name on their page; "--" ends the options.
+    TOpenAs as = TOpenAs::ByContent;
+    std::vector<std::string> names;
+    bool options = true;
+    for (const std::string& argument : arguments) {
+        if (options && argument == "--")
+            options = false;
+        else if (options && argument == "--encrypt")
+            as = TOpenAs::Encrypt;
+        else if (options && argument == "--decrypt")
+            as = TOpenAs::Decrypt;
+        else
+            names.push_back(argument);
+    }
+    // One name that is not a plain file (a container, as the file association passes it, or a
+    // name that holds no readable file) opens the Decrypt page unchecked, as it always has.
+    const auto plainFile = [](const std::string& name) {
+        const platform::TNameLook look = platform::LookAtName(name, true);
+        return (look.Kind == platform::TNameKind::Regular ||
+                look.Kind == platform::TNameKind::Directory) &&
+               !FindContainer(name) &&
+               std::filesystem::path(name).extension() != engine::ContainerExtension;
+    };
+    const auto folder = [](const std::string& name) {
+        return platform::LookAtName(name, true).Kind == platform::TNameKind::Directory;
+    };
+    if (names.size() == 1 && as != TOpenAs::Encrypt &&
+        (as == TOpenAs::Decrypt ? !folder(names.front()) : !plainFile(names.front()))) {
+        const std::string& container = names.front();
         window_.SetText("edtDecInput", container);
         window_.SetHint("edtDecInput", container);
         const std::string directory = engine::DirectoryPart(container);
@@ -78,6 +106,10 @@ void TMainForm::FormCreate(const std::vector<std::string>& arguments)
         variabile_.DecInputFile = window_.Text("edtDecInput");
         window_.Click("btnDecrypt");
         // The password is all that is missing: what the user types first goes there.
+        window_.SetFocus("edtPassword");
+    } else if (!names.empty()) {
+        // A plain file, a folder, or several names: as a drop lands them.
+        OpenPaths(names, as, false);
         window_.SetFocus("edtPassword");
     }
 

@@ -8,6 +8,7 @@
 // MainAbout.cpp (the About page, help and links).
 #pragma once
 
+#include "app/Batch.h"
 #include "app/JobTable.h"
 #include "app/MainJobHost.h"
 #include "app/MainWindow.h"
@@ -89,7 +90,10 @@ public:
     TMainForm& operator=(const TMainForm&) = delete;
 
     // ---- Creation and closing ------------------------------------------------------------------
-    // arguments: the command line after the program's name; the first is a container to decrypt.
+    // arguments: the command line after the program's name. One container (or a name that holds
+    // no plain file) opens the Decrypt page with it, as ever; a plain file or a folder, or
+    // several names, land as a drop's do. "--encrypt" or "--decrypt" before them puts every one
+    // on that page (the file managers' actions); "--" ends the options.
     void FormCreate(const std::vector<std::string>& arguments);
     void FormClose();
     void btnExitClick();
@@ -164,14 +168,18 @@ public:
     void OnClose() override;
     // Enter in the password or a path field starts the page's job, as Start.
     void OnReturn(const std::string& control) override;
-    // A dropped file becomes the input of the page it belongs to, as its "Browse..." would set
-    // it: one holding a container (or named *.mvx) the Decrypt page's, any other the Encrypt
-    // page's; the password field then has the focus. Of several items the first file is taken
-    // and a message names it; folders are refused with the reason, before any password.
+    // Dropped files become the inputs of the page they belong to, as "Browse..." would set them:
+    // those holding a container (or named *.mvx) the Decrypt page's, folders and any other file
+    // the Encrypt page's; several make a batch. The password field then has the focus.
     void OnDrop(const std::vector<std::string>& paths) override;
 
     // The host the jobs talk to.
     TMainJobHost& JobHost() { return jobHost_; }
+    // The last batch the Start button ran, with how each of its files ended.
+    const std::optional<TBatchPlan>& LastBatch() const { return lastBatch_; }
+    // The inputs of the batch each page holds; empty while it holds one file.
+    const std::vector<std::string>& EncryptBatch() const { return encBatch_; }
+    const std::vector<std::string>& DecryptBatch() const { return decBatch_; }
     // The outcome of the last job the Start button ran, if any.
     const std::optional<engine::TJobResult>& LastJobResult() const { return lastJobResult_; }
     // The settings file this run reads and writes, chosen once at creation.
@@ -192,6 +200,27 @@ private:
     };
     void RunJob(const TJobEntry& job, const std::string& input, const std::string& output,
                 TSalvageStep salvage = TSalvageStep::None);
+    engine::TJobOptions JobOptionsNow(TSalvageStep salvage) const;
+    // The job an encryption runs with the options as they stand.
+    const TJobEntry& EncryptJob() const;
+
+    // ---- Several files at once (MainBatch.cpp) ---------------------------------------------------
+    // Which page names are put on: by their contents, or all on one page.
+    enum class TOpenAs
+    {
+        ByContent,
+        Encrypt,
+        Decrypt
+    };
+    // Names dropped or given on the command line, put on their pages; tell: a message when
+    // containers went to the Decrypt page beside files on the Encrypt page.
+    void OpenPaths(const std::vector<std::string>& paths, TOpenAs as, bool tell);
+    // Several names (or one folder) make a batch; one file is taken as its chooser takes it.
+    void TakeEncryptInputs(const std::vector<std::string>& paths);
+    void TakeDecryptInputs(const std::vector<std::string>& paths);
+    // The output fields' captions say what they hold: a file or folder, or a batch's folder.
+    void ShowBatchCaptions();
+    void RunBatch(TBatchKind kind);
     void StartEncryption();
     void StartDecryption();
     // What the choosers do with a chosen path, and a drop with a dropped one.
@@ -207,6 +236,12 @@ private:
     TMainServices services_;
     TMainJobHost jobHost_;
     std::optional<engine::TJobResult> lastJobResult_;
+    std::optional<TBatchPlan> lastBatch_;
+    std::vector<std::string> encBatch_;
+    std::vector<std::string> decBatch_;
+    // Set while the logic writes a batch's description into an input field: only typing makes
+    // the field a path again.
+    bool describingBatch_ = false;
     std::filesystem::path settingsFile_;
     // Set while chkAssociate is put to the association's real state, which runs no handler.
     bool showingAssociation_ = false;

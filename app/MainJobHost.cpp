@@ -1,12 +1,13 @@
 #include "app/MainJobHost.h"
 
-#include "engine/StoredName.h"
-
 #include "app/Languages.h"
 #include "app/WipeReportTexts.h"
 
 #include "engine/StoredName.h"
 #include "engine/Work.h"
+
+#include "cipher/BitOps.h"
+#include "engine/JobFiles.h"
 
 #include <cstdlib>
 
@@ -42,12 +43,23 @@ TMainJobHost::TMainJobHost(TMainWindow& window, TVariabile& variabile,
 {
 }
 
+TMainJobHost::~TMainJobHost()
+{
+    EndBatch();
+}
+
 void TMainJobHost::BeginDisplay(const std::string& taskText)
 {
     SetControlsEnabled(window_, false);
     // Exactly as a click on btnStatus: the Status page, its title, btnStart disabled.
     window_.Click("btnStatus");
     window_.SetText("lblTask", taskText);
+    // A single job: the last batch's line and bar go.
+    if (!batch_) {
+        window_.SetText("lblBatch", "");
+        window_.SetPosition("ProgressBar2", 0);
+        window_.SetEnabled("ProgressBar2", false);
+    }
 }
 
 void TMainJobHost::BeginLoop(const std::string& rateText)
@@ -65,6 +77,11 @@ void TMainJobHost::UpdateStatus(const engine::TStatusUpdate& status)
     if (!status.RateText.empty())
         window_.SetText("lblRate", status.RateText);
     window_.SetText("lblSpeed", status.SpeedText);
+    if (batch_ && batch_->TotalBytes > 0)
+        window_.SetPosition("ProgressBar2",
+                            static_cast<int>((batch_->DoneBytes * 100 +
+                                              batch_->Size * status.Progress) /
+                                             batch_->TotalBytes));
 }
 
 void TMainJobHost::EndLoop()
@@ -82,7 +99,8 @@ void TMainJobHost::EndDisplay(const std::string& jobLine)
 void TMainJobHost::FinishedDisplay(const std::string& jobLine, bool focusJobList)
 {
     EndDisplay(jobLine);
-    SetControlsEnabled(window_, true);
+    if (!batch_)
+        SetControlsEnabled(window_, true);
     if (focusJobList)
         window_.SetFocus("lstJob");
     window_.SetItemIndex("lstJob", static_cast<int>(window_.Items("lstJob").size()) - 1);
@@ -99,7 +117,8 @@ void TMainJobHost::StoppedDisplay(const std::string& jobLine)
 {
     EndDisplay(jobLine);
     window_.SetEnabled("btnStop", false);
-    SetControlsEnabled(window_, true);
+    if (!batch_)
+        SetControlsEnabled(window_, true);
 }
 
 void TMainJobHost::RefusedDisplay(const std::string& jobLine)
@@ -108,7 +127,8 @@ void TMainJobHost::RefusedDisplay(const std::string& jobLine)
     // A refusal can come before the loop ever began or after it ran; either way Stop has
     // nothing left to stop.
     window_.SetEnabled("btnStop", false);
-    SetControlsEnabled(window_, true);
+    if (!batch_)
+        SetControlsEnabled(window_, true);
 }
 
 void TMainJobHost::JobNote(const std::string& line)
@@ -120,6 +140,11 @@ void TMainJobHost::JobNote(const std::string& line)
 void TMainJobHost::ShowMessage(engine::TMessageKind kind, const std::string& text,
                                engine::TFocus focus)
 {
+    // A batch goes on: what a job says waits for the summary, under the file's name.
+    if (batch_) {
+        batch_->Messages.emplace_back(kind, text);
+        return;
+    }
     // A name in it is shown as it is, never as what a direction mark would make of it.
     window_.ShowMessage(kind, engine::EscapeLinesForDisplay(text));
     if (focus != engine::TFocus::None)
@@ -128,6 +153,18 @@ void TMainJobHost::ShowMessage(engine::TMessageKind kind, const std::string& tex
 
 engine::TAnswer TMainJobHost::Confirm(const std::string& text)
 {
+    if (batch_) {
+        // The jobs' one question, whether to replace their output, ends in the output's path.
+        // Answered before the batch: Yes for the very file confirmed then, No for anything else
+        // (a file put at a name since, or a name the password read differently).
+        const size_t pathStart = text.rfind("\n\n");
+        const std::string path = pathStart == std::string::npos ? "" : text.substr(pathStart + 2);
+        const engine::TOutputTarget target = engine::InspectOutput(path, batch_->FollowLinks);
+        return batch_->Confirmed && target.Kind == engine::TOutputKind::Existing &&
+                       target.Existing == batch_->Confirmed
+                   ? engine::TAnswer::Yes
+                   : engine::TAnswer::No;
+    }
     return window_.Confirm(engine::EscapeLinesForDisplay(text));
 }
 
@@ -150,12 +187,51 @@ void TMainJobHost::ProcessMessages()
 
 std::string TMainJobHost::Password()
 {
-    return window_.Text("edtPassword");
+    return batch_ ? batch_->Password : window_.Text("edtPassword");
 }
 
 void TMainJobHost::ClearPassword()
 {
     window_.SetText("edtPassword", "");
+}
+
+void TMainJobHost::BeginBatch(const std::string& password, int64_t totalBytes)
+{
+    EndBatch();
+    batch_.emplace();
+    batch_->Password = password;
+    batch_->TotalBytes = totalBytes;
+    window_.SetEnabled("ProgressBar2", true);
+    window_.SetPosition("ProgressBar2", 0);
+}
+
+void TMainJobHost::BeginBatchJob(int64_t doneBytes, int64_t size,
+                                 std::optional<platform::TFileIdentity> confirmed,
+                                 bool followLinks)
+{
+    batch_->DoneBytes = doneBytes;
+    batch_->Size = size;
+    batch_->Confirmed = confirmed;
+    batch_->FollowLinks = followLinks;
+    batch_->Messages.clear();
+    if (batch_->TotalBytes > 0)
+        window_.SetPosition("ProgressBar2",
+                            static_cast<int>(doneBytes * 100 / batch_->TotalBytes));
+}
+
+std::vector<std::pair<engine::TMessageKind, std::string>> TMainJobHost::TakeBatchMessages()
+{
+    return batch_ ? std::exchange(batch_->Messages, {})
+                  : std::vector<std::pair<engine::TMessageKind, std::string>>{};
+}
+
+void TMainJobHost::EndBatch()
+{
+    if (!batch_)
+        return;
+    if (!batch_->Password.empty())
+        cipher::SecureFill(batch_->Password.data(), batch_->Password.size(), 0);
+    batch_.reset();
 }
 
 const engine::TJobTexts& TMainJobHost::Texts() const

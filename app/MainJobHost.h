@@ -7,7 +7,13 @@
 #include "app/Variabile.h"
 #include "engine/JobHost.h"
 
+#include "platform/FileSystem.h"
+
+#include <cstdint>
 #include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace mv::app {
 
@@ -25,6 +31,9 @@ public:
     // throws.
     TMainJobHost(TMainWindow& window, TVariabile& variabile,
                  std::function<void(const std::string&)> terminate);
+    ~TMainJobHost() override;
+    TMainJobHost(const TMainJobHost&) = delete;
+    TMainJobHost& operator=(const TMainJobHost&) = delete;
 
     void BeginDisplay(const std::string& taskText) override;
     void BeginLoop(const std::string& rateText) override;
@@ -49,6 +58,23 @@ public:
     const engine::TJobTexts& Texts() const override;
     [[noreturn]] void InternalError(const std::string& text) override;
 
+    // ---- Several jobs as one batch -------------------------------------------------------------
+    // From BeginBatch to EndBatch the host holds the password for every job (each job clears the
+    // field as it ends), keeps the navigation disabled between the jobs, shows the whole batch's
+    // progress in ProgressBar2, and keeps each job's messages for the summary instead of stopping
+    // the batch at a box. totalBytes: the sizes of every file to run.
+    void BeginBatch(const std::string& password, int64_t totalBytes);
+    // The job about to run: doneBytes are the sizes of the files before it. The overwrite
+    // question is answered Yes only for the file confirmed, while its name still holds it (its
+    // path followed through symlinks when followLinks), and No for any other.
+    void BeginBatchJob(int64_t doneBytes, int64_t size,
+                       std::optional<platform::TFileIdentity> confirmed, bool followLinks);
+    // The messages the job gave since BeginBatchJob, in order.
+    std::vector<std::pair<engine::TMessageKind, std::string>> TakeBatchMessages();
+    // Wipes the held password; messages show as boxes again.
+    void EndBatch();
+    bool InBatch() const { return batch_.has_value(); }
+
 private:
     void EndDisplay(const std::string& jobLine);
 
@@ -56,6 +82,18 @@ private:
     TVariabile& variabile_;
     std::function<void(const std::string&)> terminate_;
     mutable engine::TJobTexts texts_;
+
+    struct TBatch
+    {
+        std::string Password;
+        int64_t TotalBytes = 0;
+        int64_t DoneBytes = 0;
+        int64_t Size = 0;
+        std::optional<platform::TFileIdentity> Confirmed;
+        bool FollowLinks = false;
+        std::vector<std::pair<engine::TMessageKind, std::string>> Messages;
+    };
+    std::optional<TBatch> batch_;
 };
 
 } // namespace mv::app

@@ -78,6 +78,8 @@ void TMainForm::edtLanguageChange()
         ApplyRomanianTexts(window_, variabile_);
         window_.SetText("lblTopCaption", "Optiuni");
     }
+    // A batch's fields say so in the new language too.
+    ShowBatchCaptions();
     // Not chosen yet: the old names of the language's Windows systems.
     if (!variabile_.OldCodePageChosen) {
         variabile_.OldCodePage = DefaultCodePage(variabile_.CurrentLanguage);

@@ -36,6 +36,11 @@ void TMainForm::RunJob(const TJobEntry& job, const std::string& input, const std
         window_.ShowMessage(engine::TMessageKind::Information, TextCompressedNotAvailable);
         return;
     }
+    lastJobResult_ = job(jobHost_, JobOptionsNow(salvage), input, output);
+}
+
+engine::TJobOptions TMainForm::JobOptionsNow(TSalvageStep salvage) const
+{
     // The jobs read the option globals as they are at this moment, and "Test output file" as its
     // box stands.
     engine::TJobOptions options = variabile_.JobOptions();
@@ -43,7 +48,16 @@ void TMainForm::RunJob(const TJobEntry& job, const std::string& input, const std
     options.DecTestOutput = window_.Checked("chkDecTestOutput");
     options.OfferSalvage = salvage == TSalvageStep::Offer;
     options.Salvage = options.SalvageOfRefused = salvage == TSalvageStep::Salvage;
-    lastJobResult_ = job(jobHost_, options, input, output);
+    return options;
+}
+
+const TJobEntry& TMainForm::EncryptJob() const
+{
+    const TJobTable& jobs = services_.Jobs;
+    return variabile_.SelfExtract ? (variabile_.EncCompress ? jobs.EncryptCompressedToSelfExtractor
+                                                            : jobs.EncryptToSelfExtractor)
+                                  : (variabile_.EncCompress ? jobs.EncryptCompressedFile
+                                                            : jobs.EncryptFile);
 }
 
 void TMainForm::btnStartClick()
@@ -57,6 +71,8 @@ void TMainForm::btnStartClick()
 
 void TMainForm::StartEncryption()
 {
+    if (!encBatch_.empty())
+        return RunBatch(TBatchKind::Encrypt);
     const std::string input = window_.Text("edtEncInput");
     const std::string output = window_.Text("edtEncOutput");
     if (input.empty())
@@ -84,17 +100,13 @@ void TMainForm::StartEncryption()
     if (retyped.Value != password.Value)
         return Refuse(TText::MsgPasswordMismatch, "edtPassword");
 
-    const TJobTable& jobs = services_.Jobs;
-    const TJobEntry& job =
-        variabile_.SelfExtract
-            ? (variabile_.EncCompress ? jobs.EncryptCompressedToSelfExtractor
-                                      : jobs.EncryptToSelfExtractor)
-            : (variabile_.EncCompress ? jobs.EncryptCompressedFile : jobs.EncryptFile);
-    RunJob(job, variabile_.EncInputFile, variabile_.EncOutputFile);
+    RunJob(EncryptJob(), variabile_.EncInputFile, variabile_.EncOutputFile);
 }
 
 void TMainForm::StartDecryption()
 {
+    if (!decBatch_.empty())
+        return RunBatch(TBatchKind::Decrypt);
     if (window_.Text("edtDecInput").empty())
         return Refuse(TText::MsgNoDecryptInput, "edtDecInput");
     if (window_.Text("edtDecOutput").empty())

@@ -116,6 +116,8 @@ public:
     // File choosers: filter as "Description|pattern|Description|pattern", the first pair
     // selected, an empty initial name, no default extension, no overwrite question.
     virtual std::optional<std::string> OpenFileDialog(const std::string& filter) = 0;
+    // The open dialog with several files selectable; empty when cancelled.
+    virtual std::vector<std::string> OpenFilesDialog(const std::string& filter) = 0;
     virtual std::optional<std::string> SaveFileDialog(const std::string& filter) = 0;
     // A folder chooser for directories of the file system; the path has no closing separator
     // unless it is the root.

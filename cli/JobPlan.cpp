@@ -5,6 +5,7 @@
 
 #include "engine/OutputName.h"
 #include "engine/ContainerHeader.h"
+#include "engine/JobBatch.h"
 #include "engine/JobFiles.h"
 
 #include <algorithm>
@@ -19,60 +20,33 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// One spelling for every path of a file: absolute, without "." and "..", symlinks of the parts
-// that exist resolved; so "a.mvx", "./a.mvx" and "/home/u/a.mvx" compare equal.
-fs::path Key(const fs::path& path)
-{
-    std::error_code error;
-    fs::path absolute = fs::absolute(path, error);
-    if (error)
-        return path.lexically_normal();
-    fs::path canonical = fs::weakly_canonical(absolute, error);
-    return error ? absolute.lexically_normal() : canonical;
-}
-
 bool IsDirectory(const fs::path& path)
 {
     return platform::LookAtName(path, true).Kind == platform::TNameKind::Directory;
 }
 
-// The regular files below directory, in name order, each with its path relative to it. Symbolic
-// links are not followed (a link to a parent would never end) and, like devices, FIFOs and
-// sockets, are skipped.
-void CollectFiles(const fs::path& directory, const fs::path& relative, TJobPlan& plan,
+// The regular files below directory, in name order, each with its path relative to it; what is
+// not a regular file is skipped, and a directory that cannot be read is refused as a job.
+void CollectFiles(const fs::path& directory, TJobPlan& plan,
                   std::vector<std::pair<fs::path, fs::path>>& files)
 {
-    std::error_code error;
-    std::vector<fs::directory_entry> entries;
-    for (fs::directory_iterator it(directory, error), end; !error && it != end; it.increment(error))
-        entries.push_back(*it);
-    if (error) {
+    engine::TFolderFiles found;
+    engine::CollectFolderFiles(directory, found);
+    for (auto& [unreadableDirectory, reason] : found.Unreadable) {
         TPlannedJob unreadable;
-        unreadable.input = directory;
-        unreadable.refusal = "cannot read the directory: " + error.message();
+        unreadable.input = unreadableDirectory;
+        unreadable.refusal = "cannot read the directory: " + reason;
         plan.jobs.push_back(std::move(unreadable));
-        return;
     }
-    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
-        return a.path().filename() < b.path().filename();
-    });
-    for (const fs::directory_entry& entry : entries) {
-        const fs::file_status status = entry.symlink_status(error);
-        const fs::path name = entry.path().filename();
-        if (!error && fs::is_directory(status))
-            CollectFiles(entry.path(), relative / name, plan, files);
-        else if (!error && fs::is_regular_file(status))
-            files.emplace_back(entry.path(), relative / name);
-        else
-            plan.skipped.push_back(entry.path());
-    }
+    plan.skipped.insert(plan.skipped.end(), found.Skipped.begin(), found.Skipped.end());
+    files.insert(files.end(), found.Files.begin(), found.Files.end());
 }
 
 // The name a directory given with -r gets below -d DIR: its own last name ("docs" for "docs/",
 // nothing for "." or "/", whose files go straight into DIR).
 fs::path TreeName(const fs::path& directory)
 {
-    const fs::path name = Key(directory).filename();
+    const fs::path name = engine::PathKey(directory).filename();
     return name == "." || name == ".." ? fs::path() : name;
 }
 
@@ -153,7 +127,7 @@ TJobPlan PlanEncryption(const TCliArguments& arguments)
             continue;
         }
         std::vector<std::pair<fs::path, fs::path>> files;
-        CollectFiles(input, {}, plan, files);
+        CollectFiles(input, plan, files);
         const fs::path tree = directory.empty() ? fs::path() : directory / TreeName(input);
         for (auto& [path, relative] : files) {
             TPlannedJob job;
@@ -247,41 +221,36 @@ TJobPlan PlanDecryption(const TCliArguments& arguments)
 
 std::string FindConflict(const std::vector<TPlannedJob>& jobs)
 {
-    std::map<fs::path, const TPlannedJob*> inputs;
-    std::map<platform::TFileIdentity, const TPlannedJob*> inputFiles;
+    std::vector<const TPlannedJob*> considered;
+    std::vector<engine::TBatchPaths> paths;
     for (const TPlannedJob& job : jobs) {
         if (!job.refusal.empty())
             continue;
-        if (job.input != StandardInputPath)
-            inputs.emplace(Key(job.input), &job);
-        if (const auto identity = platform::IdentityOfPath(job.input))
-            inputFiles.emplace(*identity, &job);
+        considered.push_back(&job);
+        paths.push_back({job.input, job.output});
     }
-    std::map<fs::path, const TPlannedJob*> outputs;
-    for (const TPlannedJob& job : jobs) {
-        // Standard output is written through: nothing there to collide with or replace.
-        if (!job.refusal.empty() || job.output.empty() || job.output == StandardOutputPath)
-            continue;
-        const fs::path key = Key(job.output);
-        const auto [earlier, fresh] = outputs.emplace(key, &job);
-        if (!fresh)
-            return Quoted(earlier->second->input) + " and " + Quoted(job.input) +
-                   " would both be written to " + Quoted(job.output) + "; nothing was done";
-        const TPlannedJob* overwritten = nullptr;
-        if (const auto found = inputs.find(key); found != inputs.end())
-            overwritten = found->second;
-        else if (const auto identity = platform::IdentityOfPath(job.output))
-            if (const auto file = inputFiles.find(*identity); file != inputFiles.end())
-                overwritten = file->second;
-        if (overwritten == &job)
-            return Quoted(job.input) +
-                   ": Input and output must not be the same ! (its output "
-                   "would be " +
-                   Quoted(job.output) + "); nothing was done";
-        if (overwritten)
-            return "the output of " + Quoted(job.input) + " would be " + Quoted(job.output) +
-                   ", which is one of the inputs (" + Quoted(overwritten->input) +
-                   "); nothing was done (every name given is an input; -o names an output)";
+    // Standard input and output are read and written through: nothing collides with them.
+    const engine::TBatchConflict conflict =
+        engine::FindBatchConflict(paths, {StandardInputPath, StandardOutputPath});
+    if (!conflict)
+        return {};
+    const TPlannedJob& first = *considered[conflict.First];
+    const TPlannedJob& second = *considered[conflict.Second];
+    switch (conflict.Kind) {
+    case engine::TBatchConflict::TKind::None:
+        break;
+    case engine::TBatchConflict::TKind::SameOutput:
+        return Quoted(first.input) + " and " + Quoted(second.input) +
+               " would both be written to " + Quoted(second.output) + "; nothing was done";
+    case engine::TBatchConflict::TKind::OwnInput:
+        return Quoted(first.input) +
+               ": Input and output must not be the same ! (its output "
+               "would be " +
+               Quoted(first.output) + "); nothing was done";
+    case engine::TBatchConflict::TKind::OtherInput:
+        return "the output of " + Quoted(first.input) + " would be " + Quoted(first.output) +
+               ", which is one of the inputs (" + Quoted(second.input) +
+               "); nothing was done (every name given is an input; -o names an output)";
     }
     return {};
 }

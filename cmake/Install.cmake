@@ -15,6 +15,16 @@
 #   metainfo/org.example.morvane.metainfo.xml  AppStream metadata (with the window program)
 #   doc/morvane/copyright, changelog.gz      the package's copyright and changelog
 #   lintian/overrides/morvane                why extractor.dat is a static program
+#   applications/morvane-open-with.desktop   "Open with" offers Morvane for any file (hidden
+#                                            from the menu, and claiming no type but the generic
+#                                            application/octet-stream, so it opens nothing by
+#                                            default that has a program of its own)
+#   kio/servicemenus/morvane-*.desktop       Dolphin's "Encrypt with Morvane" on any file or
+#                                            folder and "Decrypt with Morvane" on containers
+#   nemo/actions/morvane-*.nemo_action       the same two actions for Nemo
+# and in the program directory nautilus-scripts/, the same two as Nautilus scripts: Nautilus reads
+# scripts only from each user's ~/.local/share/nautilus/scripts, so a user links them there
+# (the manual page says how).
 # The per-user association of the Options page uses other names (morvane-mvx.xml,
 # morvane-open.desktop) under the user's own XDG homes, so it never touches these. Every file
 # installed is listed in <build>/install_manifest.txt, which is what removing the installation
@@ -148,6 +158,92 @@ MimeType=application/x-morvane-container;
 ")
   message(STATUS "Installing: ${entry}")
   list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${morvane_menu}/applications/morvane.desktop")
+
+  # What the file managers offer. Every Exec names the program as the menu entry does; the
+  # desktop entries and Nemo's actions take the same quoting (Nemo splits its command line as a
+  # shell does, and a path quoted this way reads the same there). "--encrypt" and "--decrypt" put
+  # every file on that page, whatever its contents.
+  set(morvane_written)
+  macro(morvane_write relative text)
+    file(WRITE "$ENV{DESTDIR}${morvane_menu}/${relative}" "${text}")
+    message(STATUS "Installing: $ENV{DESTDIR}${morvane_menu}/${relative}")
+    list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${morvane_menu}/${relative}")
+  endmacro()
+  morvane_write("applications/morvane-open-with.desktop"
+"[Desktop Entry]
+Type=Application
+Version=1.4
+Name=Morvane
+GenericName=File encryption
+GenericName[ro]=Criptare de fisiere
+Comment=Encrypt a file, or decrypt a container, with a password
+Comment[ro]=Cripteaza un fisier, sau decripteaza un container, cu o parola
+Exec=${morvane_exec} %F
+Icon=morvane
+Terminal=false
+NoDisplay=true
+MimeType=application/octet-stream;
+")
+  foreach(action encrypt decrypt)
+    if(action STREQUAL "encrypt")
+      set(label "Encrypt with Morvane")
+      set(label_ro "Cripteaza cu Morvane")
+      set(kde_types "application/octet-stream;inode/directory;")
+      set(nemo_match "Extensions=any;")
+    else()
+      set(label "Decrypt with Morvane")
+      set(label_ro "Decripteaza cu Morvane")
+      set(kde_types "application/x-morvane-container;")
+      set(nemo_match "Mimetypes=application/x-morvane-container;")
+    endif()
+    morvane_write("kio/servicemenus/morvane-${action}.desktop"
+"[Desktop Entry]
+Type=Service
+Name=Morvane
+X-KDE-ServiceTypes=KonqPopupMenu/Plugin
+MimeType=${kde_types}
+Actions=${action};
+
+[Desktop Action ${action}]
+Name=${label}
+Name[ro]=${label_ro}
+Icon=morvane
+Exec=${morvane_exec} --${action} %F
+")
+    morvane_write("nemo/actions/morvane-${action}.nemo_action"
+"[Nemo Action]
+Name=${label}
+Name[ro]=${label_ro}
+Comment=${label}
+Icon-Name=morvane
+Exec=${morvane_exec} --${action} %F
+Selection=notnone
+${nemo_match}
+Quote=double
+")
+    # Nautilus runs a script in the folder shown, the selected names as its arguments.
+    set(morvane_script_program "${CMAKE_INSTALL_PREFIX}/bin/morvane")
+    string(REPLACE "'" "'\\''" morvane_script_program "${morvane_script_program}")
+    set(script "${morvane_root}/${morvane_dir}/nautilus-scripts/${label}")
+    file(WRITE "${script}"
+"#!/bin/sh
+# ${label}: a Nautilus script. Link it into ~/.local/share/nautilus/scripts/ to have it in the
+# Scripts menu of the files' context menu.
+for name do
+    shift
+    case $name in
+    /*) set -- \"$@\" \"$name\" ;;
+    *) set -- \"$@\" \"$PWD/$name\" ;;
+    esac
+done
+exec '${morvane_script_program}' --${action} -- \"$@\"
+")
+    file(CHMOD "${script}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+         GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+    message(STATUS "Installing: ${script}")
+    list(APPEND CMAKE_INSTALL_MANIFEST_FILES
+         "${CMAKE_INSTALL_PREFIX}/${morvane_dir}/nautilus-scripts/${label}")
+  endforeach()
   endif()
 ]])
 string(CONFIGURE "${morvane_install_code}" morvane_install_code @ONLY)

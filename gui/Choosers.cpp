@@ -26,8 +26,8 @@ QString Patterns(const QString& pattern)
     return patterns.join(QLatin1Char(' '));
 }
 
-std::optional<std::string> RunFileDialog(QWidget* parent, const std::string& filter,
-                                         QFileDialog::AcceptMode mode)
+std::vector<std::string> RunFileDialog(QWidget* parent, const std::string& filter,
+                                       QFileDialog::AcceptMode mode, bool several)
 {
     QFileDialog dialog(parent);
     dialog.setObjectName(mode == QFileDialog::AcceptOpen ? QStringLiteral("OpenFileDialog")
@@ -36,17 +36,27 @@ std::optional<std::string> RunFileDialog(QWidget* parent, const std::string& fil
     // The descriptions already name their patterns; the real patterns stay out of sight.
     dialog.setOption(QFileDialog::HideNameFilterDetails);
     dialog.setAcceptMode(mode);
-    dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
-                                                       : QFileDialog::AnyFile);
+    dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile
+                       : several                       ? QFileDialog::ExistingFiles
+                                                       : QFileDialog::ExistingFile);
     if (mode == QFileDialog::AcceptSave)
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
     const QStringList filters = NameFilters(filter);
     dialog.setNameFilters(filters);
     if (!filters.isEmpty())
         dialog.selectNameFilter(filters.front());
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    std::vector<std::string> chosen;
+    if (dialog.exec() == QDialog::Accepted)
+        for (const QString& file : dialog.selectedFiles())
+            chosen.push_back(QFile::encodeName(file).toStdString());
+    return chosen;
+}
+
+std::optional<std::string> OneOf(std::vector<std::string> chosen)
+{
+    if (chosen.empty())
         return std::nullopt;
-    return QFile::encodeName(dialog.selectedFiles().front()).toStdString();
+    return std::move(chosen.front());
 }
 
 } // namespace
@@ -62,12 +72,17 @@ QStringList NameFilters(const std::string& filter)
 
 std::optional<std::string> RunOpenFileDialog(QWidget* parent, const std::string& filter)
 {
-    return RunFileDialog(parent, filter, QFileDialog::AcceptOpen);
+    return OneOf(RunFileDialog(parent, filter, QFileDialog::AcceptOpen, false));
+}
+
+std::vector<std::string> RunOpenFilesDialog(QWidget* parent, const std::string& filter)
+{
+    return RunFileDialog(parent, filter, QFileDialog::AcceptOpen, true);
 }
 
 std::optional<std::string> RunSaveFileDialog(QWidget* parent, const std::string& filter)
 {
-    return RunFileDialog(parent, filter, QFileDialog::AcceptSave);
+    return OneOf(RunFileDialog(parent, filter, QFileDialog::AcceptSave, false));
 }
 
 std::string FolderPath(const QString& chosen)

@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 class QWidget;
 
@@ -20,6 +21,8 @@ QStringList NameFilters(const std::string& filter);
 // An empty initial name, the first filter selected, no default extension; the save dialog does
 // not ask before overwriting (the jobs ask). Nothing when cancelled.
 std::optional<std::string> RunOpenFileDialog(QWidget* parent, const std::string& filter);
+// The open dialog with several files selectable; empty when cancelled.
+std::vector<std::string> RunOpenFilesDialog(QWidget* parent, const std::string& filter);
 std::optional<std::string> RunSaveFileDialog(QWidget* parent, const std::string& filter);
 // Directories only; the chosen path carries no closing separator unless it is the root.
 std::optional<std::string> RunFolderDialog(QWidget* parent, const std::string& prompt);

@@ -6,11 +6,14 @@ namespace mv::gui {
 
 std::string UsageText()
 {
-    return "Usage: morvane [CONTAINER]\n"
-           "Opens the Morvane window to encrypt and decrypt files with a password. With\n"
-           "CONTAINER (a container or a self-decrypting file) the window opens on its Decrypt\n"
-           "page with that file filled in.\n"
+    return "Usage: morvane [--encrypt | --decrypt] [FILE...]\n"
+           "Opens the Morvane window to encrypt and decrypt files with a password. A container\n"
+           "(or self-decrypting file) opens on the Decrypt page with that file filled in, any\n"
+           "other file or a folder on the Encrypt page; several files make one batch, done\n"
+           "with one password.\n"
            "\n"
+           "  --encrypt      put every FILE on the Encrypt page, whatever it holds\n"
+           "  --decrypt      put every FILE on the Decrypt page\n"
            "  -h, --help     print this help and exit\n"
            "  -V, --version  print the version and exit\n"
            "\n"

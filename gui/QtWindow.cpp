@@ -580,6 +580,11 @@ std::optional<std::string> TQtWindow::RunPasswordDialog(const app::TPasswordDial
     return gui::RunPasswordDialog(this, dialog);
 }
 
+std::vector<std::string> TQtWindow::OpenFilesDialog(const std::string& filter)
+{
+    return RunOpenFilesDialog(this, filter);
+}
+
 std::optional<std::string> TQtWindow::OpenFileDialog(const std::string& filter)
 {
     return RunOpenFileDialog(this, filter);

@@ -67,6 +67,7 @@ public:
     app::TTextExtent DialogTextExtent(const std::string& text) override;
     std::optional<std::string> RunPasswordDialog(const app::TPasswordDialog& dialog) override;
     std::optional<std::string> OpenFileDialog(const std::string& filter) override;
+    std::vector<std::string> OpenFilesDialog(const std::string& filter) override;
     std::optional<std::string> SaveFileDialog(const std::string& filter) override;
     std::optional<std::string> BrowseFolder(const std::string& prompt) override;
     void ShowWaitWindow(const std::string& caption, const std::string& fileName) override;

@@ -161,17 +161,20 @@ void TQtWindow::BuildStatusPage(QWidget* page)
     task->setWordWrap(true);
     Make("ProgressBar1", page)->setGeometry(8, 33, 400, 18);
     Make("btnStop", page)->setGeometry(414, 31, 70, 22);
-    int top = 58;
+    // A batch: which file, and the whole batch's progress under the file's.
+    Make("lblBatch", page)->setGeometry(8, 54, 120, 16);
+    Make("ProgressBar2", page)->setGeometry(130, 55, 278, 14);
+    int top = 73;
     for (const char* name : {"lblElapsed", "lblRemaining"}) {
         Make(name, page)->setGeometry(8, top, 232, 17);
-        top += 19;
+        top += 18;
     }
-    top = 58;
+    top = 73;
     for (const char* name : {"lblSpeed", "lblRate"}) {
         Make(name, page)->setGeometry(252, top, 232, 17);
-        top += 19;
+        top += 18;
     }
-    Make("lstJob", page)->setGeometry(8, 100, 476, 122);
+    Make("lstJob", page)->setGeometry(8, 111, 476, 111);
 }
 
 } // namespace mv::gui

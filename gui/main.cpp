@@ -79,9 +79,7 @@ int main(int argc, char** argv)
     const QStringList given = QApplication::arguments();
     for (qsizetype i = 1; i < given.size(); ++i)
         arguments.push_back(QFile::encodeName(given[i]).toStdString());
-    // "--" only ends the options; the container is the argument after it.
-    if (!arguments.empty() && arguments.front() == "--")
-        arguments.erase(arguments.begin());
+    // The window's logic reads its own options ("--encrypt", "--decrypt", "--").
     form.FormCreate(arguments);
 
     // A terminating signal (the session ending, kill) stops a running job like the Stop button,

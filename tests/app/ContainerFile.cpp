@@ -126,9 +126,9 @@ TEST_F(DroppedContainer, ASelfDecryptingFileGoesToTheDecryptPage)
     EXPECT_TRUE(window.Messages().empty());
 }
 
-// Several items or folders: the message says what happened, in the current language, before
-// any password is asked.
-TEST_F(DroppedContainer, SeveralItemsAndFoldersAreSaidInTheLanguage)
+// Several items or a folder make a batch on the Encrypt page, described in the current language,
+// before any password is asked; the output field then names a folder (empty: beside each file).
+TEST_F(DroppedContainer, SeveralItemsAndFoldersMakeABatchDescribedInTheLanguage)
 {
     TTempDir dir;
     fs::create_directories(dir / "photos");
@@ -140,40 +140,20 @@ TEST_F(DroppedContainer, SeveralItemsAndFoldersAreSaidInTheLanguage)
     {
         int Language;
         std::vector<std::string> Paths;
-        std::string Input;   // the Encrypt page's input afterwards
-        std::string Message; // empty: none
+        std::string Input;  // the Encrypt page's input field afterwards
+        std::string Output; // its output field
+        std::string OutputCaption;
     } cases[] = {
-        {0, {a}, a, ""},
-        {0,
-         {a, b},
-         a,
-         "Morvane works on one file at a time; only this one was taken:\n" + a +
-             "\nThe other dropped item was left out."},
-        {0,
-         {photos, b, a},
-         b,
-         "Morvane works on one file at a time; only this one was taken:\n" + b +
-             "\nThe other 2 dropped items were left out."},
-        {1,
-         {a, b},
-         a,
-         "Morvane lucreaza cu cate un fisier; a fost luat doar acesta:\n" + a +
-             "\nCelelalte 1 elemente trase au fost lasate deoparte."},
-        {0,
-         {photos},
-         "",
-         "A folder cannot be encrypted or decrypted: Morvane works on one file at a time. Put "
-         "the folder into an archive and drop the archive here.\n" +
-             photos},
-        {1,
-         {photos},
-         "",
-         "Un director nu poate fi criptat sau decriptat: Morvane lucreaza cu cate un fisier. "
-         "Puneti directorul intr-o arhiva si trageti arhiva aici.\n" +
-             photos},
+        {0, {a}, a, (dir / "a.mvx").string(), "Output file"},
+        {0, {a, b}, "2 files: a.txt, b.txt", "", "Output folder (empty: beside each file)"},
+        {0, {photos, b, a}, "3 items: photos/, b.txt, a.txt", "",
+         "Output folder (empty: beside each file)"},
+        {1, {a, b}, "2 fisiere: a.txt, b.txt", "", "Director de iesire (gol: langa fiecare fisier)"},
+        {0, {photos}, "photos/", "", "Output folder (empty: beside each file)"},
+        {1, {photos}, "photos/", "", "Director de iesire (gol: langa fiecare fisier)"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.Message);
+        SCOPED_TRACE(c.Input);
         form.reset();
         window.ClearMessages();
         window.SetText("edtEncInput", "");
@@ -183,16 +163,19 @@ TEST_F(DroppedContainer, SeveralItemsAndFoldersAreSaidInTheLanguage)
         window.UserClick("btnOptions");
         ASSERT_TRUE(window.UserDrop(c.Paths));
         EXPECT_EQ(window.Text("edtEncInput"), c.Input);
-        EXPECT_EQ(variabile.EncInputFile, c.Input);
+        EXPECT_EQ(window.Text("edtEncOutput"), c.Output);
+        EXPECT_EQ(window.Text("Label3"), c.OutputCaption);
+        EXPECT_EQ(form->EncryptBatch().size(), c.Paths.size() == 1 && c.Paths[0] == a ? 0u
+                                                                                       : c.Paths.size());
         EXPECT_TRUE(window.PasswordDialogs().empty());
-        if (c.Message.empty()) {
-            EXPECT_TRUE(window.Messages().empty());
-        } else {
-            ASSERT_EQ(window.Messages().size(), 1u);
-            EXPECT_EQ(window.Messages()[0].Text, c.Message);
-        }
-        EXPECT_EQ(window.PageIndex(), c.Input.empty() ? app::PageOptions : app::PageEncrypt);
+        EXPECT_TRUE(window.Messages().empty());
+        EXPECT_EQ(window.PageIndex(), app::PageEncrypt);
     }
+    // Typing over the description makes the field one path again, with its caption.
+    ASSERT_TRUE(window.UserType("edtEncInput", a));
+    EXPECT_TRUE(form->EncryptBatch().empty());
+    EXPECT_EQ(variabile.EncInputFile, a);
+    EXPECT_EQ(window.Text("Label3"), "Fisier iesire");
 }
 
 // Enter in the password field or a path field starts the page's job as Start does; typed paths

@@ -64,7 +64,8 @@ TEST_F(MainForm, FirstArgumentOpensTheDecryptPage)
         app::THeadlessWindow w;
         app::TVariabile v;
         app::TMainForm f(w, v, Services());
-        f.FormCreate({c.Argument, "/ignored/second.mvx"});
+        // Alone: several names make a batch (tests/app/MainBatch.cpp).
+        f.FormCreate({c.Argument});
         EXPECT_EQ(w.PageIndex(), app::PageDecrypt) << c.Argument;
         EXPECT_EQ(w.Text("btnStart"), "Decrypt !");
         EXPECT_EQ(w.Text("edtDecInput"), c.Argument);

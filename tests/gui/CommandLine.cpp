@@ -48,7 +48,7 @@ TEST(CommandLine, HelpAndVersionPrintAndExitWithOrWithoutADisplay)
         EXPECT_EQ(with.Status, 0);
         EXPECT_EQ(with.Output, c.Output);
     }
-    EXPECT_EQ(gui::UsageText().rfind("Usage: morvane [CONTAINER]\n", 0), 0u);
+    EXPECT_EQ(gui::UsageText().rfind("Usage: morvane [--encrypt | --decrypt] [FILE...]\n", 0), 0u);
     // After "--" a name that looks like an option is a file name.
     EXPECT_FALSE(gui::TerminalAnswer({"--", "--help"}).has_value());
 }

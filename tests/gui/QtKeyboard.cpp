@@ -348,34 +348,49 @@ TEST_F(QtKeyboard, TheSelfDecryptingSystemFromTheKeyboardIsSavedAndUsed)
     EXPECT_TRUE(W("edtSfxTarget")->isEnabled());
 }
 
-TEST_F(QtKeyboard, TwoDroppedFilesTakeTheFirstAndSaySo)
+// Three files dropped on the window become one batch: the password typed once in the field and
+// once in the confirmation, each file encrypted beside itself by the engine's jobs, a job line
+// each, one summary box; the Status page said which file of how many.
+TEST_F(QtKeyboard, ThreeDroppedFilesAreEncryptedWithOnePassword)
 {
-    Create();
-    const fs::path first = workDir / "first.txt";
-    const fs::path second = workDir / "second.txt";
-    WriteText(first, "1");
-    WriteText(second, "2");
+    Create(true);
+    std::vector<fs::path> dropped;
+    for (const char* name : {"one.txt", "two.txt", "three.txt"}) {
+        dropped.push_back(workDir / name);
+        WriteText(dropped.back(), std::string(100000, name[1]));
+    }
+    ASSERT_TRUE(Drop(dropped));
+    EXPECT_EQ(window->Text("edtEncInput"), "3 files: one.txt, two.txt, three.txt");
+    EXPECT_EQ(window->Text("edtEncOutput"), "");
+    EXPECT_EQ(window->Text("Label3"), "Output folder (empty: beside each file)");
+    EXPECT_EQ(QApplication::focusWidget(), W("edtPassword"));
+    std::vector<std::string> fileLines;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        const std::string line = window->Text("lblBatch");
+        if (!line.empty() && (fileLines.empty() || fileLines.back() != line))
+            fileLines.push_back(line);
+    });
+    watch.start(0);
+    Type("edtPassword", "three at once");
+    answers.AcceptPassword("three at once");
     answers.PressOk();
-    ASSERT_TRUE(Drop({first, second}));
-    EXPECT_EQ(window->Text("edtEncInput"), first.string());
+    MouseClick("btnStart");
+    watch.stop();
+    EXPECT_EQ(answers.Pending(), 0u) << "one confirmation, one summary";
     ASSERT_EQ(answers.Boxes.size(), 1u);
-    EXPECT_NE(answers.Boxes[0].second.find(first.string()), std::string::npos)
+    EXPECT_EQ(answers.Boxes[0].second.rfind("Batch encryption: 3 of 3 done, 0 failed", 0), 0u)
         << answers.Boxes[0].second;
-    EXPECT_NE(answers.Boxes[0].second.find("The other dropped item was left out."),
-              std::string::npos);
-}
-
-TEST_F(QtKeyboard, ADroppedFolderIsRefusedAtOnce)
-{
-    Create();
-    fs::create_directories(workDir / "photos");
-    answers.PressOk();
-    ASSERT_TRUE(Drop({workDir / "photos"}));
-    ASSERT_EQ(answers.Boxes.size(), 1u);
-    EXPECT_EQ(answers.Boxes[0].second.rfind("A folder cannot be encrypted or decrypted", 0), 0u);
-    EXPECT_EQ(window->Text("edtEncInput"), "");
-    EXPECT_EQ(window->Text("edtDecInput"), "");
-    EXPECT_TRUE(jobsRun.empty());
+    for (const fs::path& input : dropped)
+        EXPECT_TRUE(fs::exists(fs::path(input).replace_extension(".mvx"))) << input;
+    const std::vector<std::string> lines = window->Items("lstJob");
+    ASSERT_EQ(lines.size(), 4u);
+    for (size_t i = 0; i < dropped.size(); ++i)
+        EXPECT_EQ(lines[i], "Encryption OK >> " + dropped[i].string());
+    ASSERT_FALSE(fileLines.empty());
+    EXPECT_EQ(fileLines.back(), "File 3 of 3");
+    EXPECT_EQ(window->Position("ProgressBar2"), 100);
+    EXPECT_EQ(window->PageIndex(), app::PageStatus);
 }
 
 } // namespace

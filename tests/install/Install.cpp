@@ -98,6 +98,13 @@ TEST_F(Installed, ProgramDirectoryLinksAndDesktopFilesAreInPlace)
         {"bin/morvane", fs::file_type::symlink, true},
         {"share/applications/morvane.desktop", fs::file_type::regular, false},
         {"share/metainfo/org.example.morvane.metainfo.xml", fs::file_type::regular, false},
+        {"share/applications/morvane-open-with.desktop", fs::file_type::regular, false},
+        {"share/kio/servicemenus/morvane-encrypt.desktop", fs::file_type::regular, false},
+        {"share/kio/servicemenus/morvane-decrypt.desktop", fs::file_type::regular, false},
+        {"share/nemo/actions/morvane-encrypt.nemo_action", fs::file_type::regular, false},
+        {"share/nemo/actions/morvane-decrypt.nemo_action", fs::file_type::regular, false},
+        {"lib/morvane/nautilus-scripts/Encrypt with Morvane", fs::file_type::regular, true},
+        {"lib/morvane/nautilus-scripts/Decrypt with Morvane", fs::file_type::regular, true},
 #endif
     };
     for (const auto& c : cases) {
@@ -280,6 +287,194 @@ TEST(InstalledUnderAPrefix, XdgOpenWithoutADesktopOpensAContainerWithTheProgram)
         XdgOpenWithoutDesktop(container, {prefix / "share", root / "config", root / "home"});
     EXPECT_EQ(opened.Status, 0) << opened.Output;
     EXPECT_EQ(Read(record), container.string() + "\n") << opened.Output;
+}
+
+// The value of key in group of a desktop-entry-like file ("" when absent).
+std::string KeyOf(const std::string& text, const std::string& group, const std::string& key)
+{
+    std::istringstream in(text);
+    std::string line, current;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.front() == '[')
+            current = line;
+        else if (current == "[" + group + "]" && line.rfind(key + "=", 0) == 0)
+            return line.substr(key.size() + 1);
+    }
+    return {};
+}
+
+// An Exec line as a desktop entry's reader runs it: split into arguments (a double-quoted
+// argument takes a backslash before ", `, $ and \), then %F made one argument per file, %f the
+// first file, %U and %u their file: addresses; the other codes go.
+std::vector<std::string> ExpandDesktopExec(const std::string& exec, const std::vector<fs::path>& files)
+{
+    std::vector<std::string> words;
+    std::string word;
+    bool inWord = false, quoted = false;
+    for (size_t i = 0; i < exec.size(); ++i) {
+        const char c = exec[i];
+        if (quoted) {
+            if (c == '\\' && i + 1 < exec.size())
+                word += exec[++i];
+            else if (c == '"')
+                quoted = false;
+            else
+                word += c;
+        } else if (c == '"') {
+            quoted = inWord = true;
+        } else if (c == ' ') {
+            if (inWord)
+                words.push_back(word);
+            word.clear();
+            inWord = false;
+        } else {
+            word += c;
+            inWord = true;
+        }
+    }
+    if (inWord)
+        words.push_back(word);
+    std::vector<std::string> arguments;
+    for (const std::string& w : words) {
+        if (w == "%F" || w == "%U") {
+            for (const fs::path& file : files)
+                arguments.push_back(w == "%F" ? file.string() : "file://" + file.string());
+        } else if (w == "%f" || w == "%u") {
+            if (!files.empty())
+                arguments.push_back(w == "%f" ? files[0].string() : "file://" + files[0].string());
+        } else if (!(w.size() == 2 && w[0] == '%')) {
+            arguments.push_back(w);
+        }
+    }
+    return arguments;
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// The file managers' actions, installed under a prefix of their own with the window replaced by
+// a script that writes down its arguments: each file validated by the tool its format has, and
+// its command run as its file manager runs it on two selected files (with a space in one name),
+// the program receiving the page's option and the files.
+TEST(InstalledUnderAPrefix, FileManagerActionsAreValidAndPassTheSelectedFiles)
+{
+    if (!HaveTool("desktop-file-validate"))
+        GTEST_SKIP() << "desktop-file-validate is not installed";
+    TTempDir root;
+    const fs::path prefix = root / "prefix";
+    for (const std::string& component : InstallComponents()) {
+        const TCommandResult installed =
+            RunCommand({"cmake", "--install", MORVANE_BUILD_DIR, "--prefix", prefix.string(),
+                        "--component", component});
+        ASSERT_EQ(installed.Status, 0) << installed.Output;
+    }
+    const fs::path record = root / "arguments";
+    WriteArgumentRecorder(prefix / "lib/morvane/morvane", record);
+    const fs::path folder = root / "selected";
+    fs::create_directories(folder);
+    const std::vector<fs::path> files = {folder / "my report.txt", folder / "b.mvx"};
+    for (const fs::path& file : files)
+        WriteFile(file, "x");
+
+    enum TKind
+    {
+        DesktopEntry, // read as the desktop entry specification says (Dolphin, "Open with")
+        ServiceMenu,  // Dolphin's: a desktop entry of KDE's type Service
+        NemoAction,   // Nemo: tokens quoted as Quote= says, the line split as a shell does
+        NautilusScript
+    };
+    const struct
+    {
+        const char* Path;
+        TKind Kind;
+        const char* Group; // the group holding Exec
+        std::vector<std::string> Before; // the arguments before the files
+    } cases[] = {
+        {"share/applications/morvane-open-with.desktop", DesktopEntry, "Desktop Entry", {}},
+        {"share/kio/servicemenus/morvane-encrypt.desktop", ServiceMenu, "Desktop Action encrypt",
+         {"--encrypt"}},
+        {"share/kio/servicemenus/morvane-decrypt.desktop", ServiceMenu, "Desktop Action decrypt",
+         {"--decrypt"}},
+        {"share/nemo/actions/morvane-encrypt.nemo_action", NemoAction, "Nemo Action",
+         {"--encrypt"}},
+        {"share/nemo/actions/morvane-decrypt.nemo_action", NemoAction, "Nemo Action",
+         {"--decrypt"}},
+        {"lib/morvane/nautilus-scripts/Encrypt with Morvane", NautilusScript, "",
+         {"--encrypt", "--"}},
+        {"lib/morvane/nautilus-scripts/Decrypt with Morvane", NautilusScript, "",
+         {"--decrypt", "--"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Path);
+        const fs::path installed = prefix / c.Path;
+        const std::string text = Read(installed);
+        ASSERT_FALSE(text.empty());
+        TCommandResult ran;
+        fs::remove(record);
+        switch (c.Kind) {
+        case DesktopEntry:
+        case ServiceMenu: {
+            const TCommandResult validated = RunCommand({"desktop-file-validate", installed.string()});
+            // Dolphin's service menus are KDE's own type, whose MimeType and Actions the
+            // validator knows only for applications: those two are all it may say.
+            for (const std::string& line : Lines(validated.Output)) {
+                if (c.Kind == ServiceMenu &&
+                    (line.find("key \"MimeType\" is present in group \"Desktop Entry\", but the "
+                               "type is \"Service\"") != std::string::npos ||
+                     line.find("key \"Actions\" is present in group \"Desktop Entry\", but the "
+                               "type is \"Service\"") != std::string::npos))
+                    continue;
+                ADD_FAILURE() << line;
+            }
+            if (c.Kind == DesktopEntry) {
+                EXPECT_EQ(validated.Status, 0) << validated.Output;
+                // Offered for any file, never the menu's nor the default of a type of its own.
+                EXPECT_EQ(KeyOf(text, c.Group, "NoDisplay"), "true");
+                EXPECT_EQ(KeyOf(text, c.Group, "MimeType"), "application/octet-stream;");
+            }
+            ran = RunCommand(ExpandDesktopExec(KeyOf(text, c.Group, "Exec"), files));
+            break;
+        }
+        case NemoAction: {
+            // Nemo's own format has no validator: its group, and the keys Nemo needs.
+            EXPECT_EQ(text.rfind("[Nemo Action]\n", 0), 0u);
+            for (const char* key : {"Name", "Exec", "Selection"})
+                EXPECT_FALSE(KeyOf(text, c.Group, key).empty()) << key;
+            EXPECT_TRUE(!KeyOf(text, c.Group, "Extensions").empty() ||
+                        !KeyOf(text, c.Group, "Mimetypes").empty());
+            ASSERT_EQ(KeyOf(text, c.Group, "Quote"), "double");
+            std::string command = KeyOf(text, c.Group, "Exec");
+            std::string quoted;
+            for (const fs::path& file : files)
+                quoted += (quoted.empty() ? "\"" : " \"") + file.string() + "\"";
+            command.replace(command.find("%F"), 2, quoted);
+            ran = RunCommand({"sh", "-c", command});
+            break;
+        }
+        case NautilusScript:
+            // Run in the folder shown, with the selected names.
+            EXPECT_EQ(text.rfind("#!/bin/sh\n", 0), 0u);
+            ran = RunCommand({installed.string(), files[0].filename().string(),
+                              files[1].filename().string()},
+                             {{"NAUTILUS_SCRIPT_SELECTED_FILE_PATHS",
+                               files[0].string() + "\n" + files[1].string() + "\n"}},
+                             folder);
+            break;
+        }
+        EXPECT_EQ(ran.Status, 0) << ran.Output;
+        std::string expected;
+        for (const std::string& before : c.Before)
+            expected += before + "\n";
+        for (const fs::path& file : files)
+            expected += file.string() + "\n";
+        EXPECT_EQ(Read(record), expected);
+    }
 }
 
 TEST_F(Installed, AppStreamMetadataIsValid)

@@ -64,11 +64,18 @@ std::map<std::string, TEntry> Listing(const std::string& text)
     std::map<std::string, TEntry> entries;
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) {
+        // Five fields, then the path to the line's end (a name may hold spaces), a link's
+        // target after " -> ".
         std::istringstream fields(line);
-        std::string mode, owner, size, date, time, path, arrow, target;
-        fields >> mode >> owner >> size >> date >> time >> path >> arrow >> target;
+        std::string mode, owner, size, date, time, path, target;
+        fields >> mode >> owner >> size >> date >> time >> std::ws;
+        std::getline(fields, path);
         if (path.empty())
             continue;
+        if (const size_t arrow = path.find(" -> "); arrow != std::string::npos) {
+            target = path.substr(arrow + 4);
+            path.erase(arrow);
+        }
         if (path.size() > 2 && path.back() == '/')
             path.pop_back();
         entries[path] = TEntry{mode[0], mode, owner, target};
