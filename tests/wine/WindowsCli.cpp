@@ -8,8 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <functional>
 #include <regex>
+#include <thread>
 
 namespace mv::cli {
 namespace {
@@ -306,6 +309,28 @@ TEST_F(WindowsCliTest, StandardInputAndOutputCarryTheBytes)
     EXPECT_EQ(refused.status, 1);
     EXPECT_NE(refused.err.find("cannot be read from a pipe"), std::string::npos) << refused.err;
     EXPECT_EQ(refused.out, "");
+}
+
+// Ctrl-C on the console in the middle of a job (Wine turns the terminal's interrupt into the
+// console's event): the job stops, its partial container is gone, the input stays, status 130.
+TEST_F(WindowsCliTest, CtrlCInTheMiddleLeavesOnlyTheInput)
+{
+    const fs::path folder = dir / "interrupted";
+    fs::create_directory(folder);
+    WriteBytes(folder / "password.txt", {Password.begin(), Password.end()});
+    const std::vector<uint8_t> large = test::HalfTextBytes(96 * 1024 * 1024, 9);
+    WriteBytes(folder / Meeting, large);
+    test::TPtyProcess session({WineTool, "run", WinePrefix, WindowsCli, "encrypt", "--compress",
+                               "--password-file", "password.txt", Meeting},
+                              folder);
+    ASSERT_TRUE(session.Expect("%")) << session.Seen();
+    session.Signal(SIGINT);
+    EXPECT_EQ(session.Finish(), 130) << session.Seen();
+    // Wine's server closes a stopped process's files a moment after it is gone.
+    for (int wait = 0; wait < 100 && Names(folder).size() > 2; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(Names(folder), (std::vector<std::string>{"password.txt", Meeting}));
+    EXPECT_EQ(fs::file_size(folder / Meeting), large.size());
 }
 
 } // namespace
