@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 namespace mv::engine {
 namespace {
@@ -140,12 +142,14 @@ TEST(ContainerLocator, WhatItReadsOfAContainer)
 TEST(ContainerLocator, NamesThatAreNoRegularFile)
 {
     test::TTempDir dir;
-    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
     fs::create_directory(dir / "folder");
     EXPECT_EQ(LocateContainer(dir / "missing").Fault, TProbeFault::Missing);
-    // A FIFO named by mistake is never opened: nothing blocks.
-    EXPECT_EQ(LocateContainer(dir / "fifo").Fault, TProbeFault::NotRegular);
     EXPECT_EQ(LocateContainer(dir / "folder").Fault, TProbeFault::NotRegular);
+#ifndef _WIN32
+    // A FIFO named by mistake is never opened: nothing blocks.
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    EXPECT_EQ(LocateContainer(dir / "fifo").Fault, TProbeFault::NotRegular);
+#endif
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "tests/support/TestSupport.h"
 
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <fcntl.h>
 
@@ -97,11 +99,17 @@ bool ThreadsDropTo(size_t count)
 
 bool UnnamedFilesWork(const std::filesystem::path& directory)
 {
+#ifdef _WIN32
+    // Windows has no unnamed files: its outputs are hidden names marked for deletion.
+    (void)directory;
+    return false;
+#else
     const int handle = ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (handle < 0)
         return false;
     ::close(handle);
     return true;
+#endif
 }
 
 } // namespace mv::test
