@@ -332,9 +332,11 @@ TEST_F(Languages, NoTextNamesAnotherSystem)
         SelectLanguage(language);
         EXPECT_EQ(window.Text("lblDesignedFor"), designedFor);
         // The self-decrypting file's system is a choice between two systems, named as such.
-        for (const auto& [key, text] : Snapshot())
-            if (key != "Label14.hint" && key != "edtSfxTarget.hint")
+        for (const auto& [key, text] : Snapshot()) {
+            if (key != "Label14.hint" && key != "edtSfxTarget.hint") {
                 EXPECT_EQ(text.find("Windows"), std::string::npos) << key << ": " << text;
+            }
+        }
     }
 }
 

@@ -141,9 +141,10 @@ TEST_F(DecryptEndings, EveryContainerEveryPasswordFreeOrTakenName)
                     EXPECT_EQ(ReadBytes(restored), plain);
                     // Asked only when there was a file to replace, and the question names it.
                     ASSERT_EQ(host.Questions.size(), taken ? 1u : 0u);
-                    if (taken)
+                    if (taken) {
                         EXPECT_EQ(host.Questions[0],
                                   TJobTexts{}.OverwriteQuestion + "\n\n" + restored.string());
+                    }
                     break;
                 case TEnd::Unconfirmed: {
                     EXPECT_EQ(result.Outcome, TJobOutcome::Finished);
@@ -185,8 +186,9 @@ TEST_F(DecryptEndings, EveryContainerEveryPasswordFreeOrTakenName)
                     EXPECT_EQ(host.Messages[0].Text, TJobTexts{}.InvalidPassword);
                     EXPECT_EQ(Names(out), taken ? std::vector<std::string>{"report.txt"}
                                                 : std::vector<std::string>{});
-                    if (taken)
+                    if (taken) {
                         EXPECT_EQ(ReadBytes(restored), original);
+                    }
                     break;
                 case TEnd::CrcMismatch: {
                     EXPECT_EQ(result.Outcome, TJobOutcome::CrcMismatch);
@@ -240,8 +242,9 @@ TEST_F(DecryptEndings, ACutContainerNeverTakesTheNameOfAGoodFile)
                 host.PasswordText = RightPassword;
                 host.Answers = {TAnswer::Yes};
                 const TJobResult result = DecryptFile(host, {}, container, out);
-                if (taken)
+                if (taken) {
                     EXPECT_EQ(ReadBytes(out / "report.txt"), original);
+                }
                 if (length) {
                     EXPECT_EQ(result.Outcome, TJobOutcome::Damaged);
                     EXPECT_TRUE(result.Salvageable);
@@ -253,8 +256,9 @@ TEST_F(DecryptEndings, ACutContainerNeverTakesTheNameOfAGoodFile)
                     EXPECT_TRUE(host.Questions.empty()) << "a question before a refusal";
                     continue;
                 }
-                if (!taken)
+                if (!taken) {
                     EXPECT_EQ(fs::exists(out / "report.txt"), !crc);
+                }
                 const fs::path kept = out / (crc     ? "report.txt.crc-mismatch"
                                              : taken ? "report.txt.unconfirmed"
                                                      : "report.txt");

@@ -576,12 +576,14 @@ TEST_F(JobSafetyTest, ASignalAfterTheOutputIsCompleteKeepsItAndNeverHalfWipes)
                   c.DuringWipe ? line : line + engine::TJobTexts{}.StoppedBeforeWipe);
         // The output is complete either way; the input is whole or gone, never half wiped.
         EXPECT_TRUE(fs::exists(jobOutput));
-        if (c.Decrypt)
+        if (c.Decrypt) {
             EXPECT_EQ(ReadBytes(restored), plain);
-        if (c.DuringWipe)
+        }
+        if (c.DuringWipe) {
             EXPECT_FALSE(fs::exists(jobInput));
-        else
+        } else {
             EXPECT_EQ(ReadBytes(jobInput), inputBytes);
+        }
         EXPECT_FALSE(fs::exists(dir / "wiped.file"));
     }
 }

@@ -28,7 +28,7 @@ protected:
     {
         // The average cell of 6 x 13 pixels: client 270 x 102, OK 57 pixels from the left.
         return {"Confirm", "Please reenter your password : ", value,
-                app::PasswordDialogLayout({6, 13})};
+                app::PasswordDialogLayout({6, 13}), {}};
     }
 };
 

@@ -70,7 +70,7 @@ TEST_F(QtStrength, TheDialogsRowFollowsTheRetypedPassword)
 
     // Without a strength function the dialog is as it was.
     app::TPasswordDialog plain{"Confirm", "Please reenter your password : ", "",
-                               app::PasswordDialogLayout({6, 13})};
+                               app::PasswordDialogLayout({6, 13}), {}};
     answers.Queue([&](QWidget* shown) {
         EXPECT_EQ(shown->size(), QSize(270, 102));
         EXPECT_EQ(shown->findChild<QLabel*>(QStringLiteral("Strength")), nullptr);

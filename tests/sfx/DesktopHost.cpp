@@ -105,9 +105,10 @@ protected:
     {
         EXPECT_EQ(Calls().find(Password), std::string::npos) << "the password on a command line";
         const fs::path env = log().string() + ".env";
-        if (fs::exists(env))
+        if (fs::exists(env)) {
             EXPECT_EQ(test::ReadFile(env).find(Password), std::string::npos)
                 << "the password in the environment";
+        }
     }
 
     bool Restored() const
@@ -265,8 +266,9 @@ TEST_F(DesktopHostTest, TheOverwriteQuestionIsADialog)
         const TProcessResult run = Run({"FAKE_QUESTION_STATUS=" + std::to_string(c.answer)});
         EXPECT_EQ(run.status, c.replaced ? 0 : 1) << run.err;
         EXPECT_EQ(Restored(), c.replaced);
-        if (!c.replaced)
+        if (!c.replaced) {
             EXPECT_EQ(test::ReadFile(runDir() / "report.txt"), "keep me");
+        }
         EXPECT_NE(Calls().find(c.question), std::string::npos) << Calls();
     }
 }
