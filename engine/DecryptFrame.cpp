@@ -163,38 +163,49 @@ std::optional<TJobResult> OpenContainer(TJobHost& host, const TJobOptions& optio
     return std::nullopt;
 }
 
-TJobResult RunDecryptFrame(TJobHost& host, const TJobOptions& options, TJobInput& input,
-                           const TDecryptDestination& destination, const std::string& storedName,
-                           const TDecryptBody& body)
-{
-    const TJobTexts& texts = host.Texts();
-    const std::string inputText = input.Path().string();
+namespace {
 
-    // The container may hold the typed password as the bytes of either Windows code page or as
-    // UTF-8: one key setup for each reading. Where there is a check value it picks the reading
-    // before anything is created, and the body is decrypted once, with that cipher.
-    std::vector<TPasswordCandidate> candidates;
-    auto readPassword = [&] {
+// One decryption from a usable header to its ending, in the order it happens: the password's
+// reading, the restored name, the refusals that come before anything is created (same file,
+// wrong password, cut body, untestable output, the replacement question), the output, the passes
+// of the body with the read-back test and the claim, then exactly one ending. Every way out after
+// the output exists goes through Fail or an ending that wipes the partial output.
+class TDecryptRun
+{
+public:
+    TDecryptRun(TJobHost& host, const TJobOptions& options, TJobInput& input,
+                const TDecryptDestination& destination, const std::string& storedName,
+                const TDecryptBody& body)
+        : host(host), options(options), input(input), destination(destination),
+          storedName(storedName), body(body), texts(host.Texts()),
+          inputText(input.Path().string())
+    {
+    }
+
+    TJobResult Run()
+    {
+        if (std::optional<TJobResult> refused = ChoosePassword())
+            return *refused;
+        NameOutput();
+        if (std::optional<TJobResult> refused = RefuseBeforeOutput())
+            return *refused;
+        if (std::optional<TJobResult> failed = CreateOutput())
+            return *failed;
+        if (std::optional<TJobResult> failed = RunPasses())
+            return *failed;
+        return End();
+    }
+
+private:
+    void ReadPassword()
+    {
         const TTypedPassword typed(host);
         candidates = PasswordCandidates(typed.Text(), options.PasswordReading);
-    };
-    readPassword();
-    if (candidates.empty()) {
-        // Only where one reading was asked: the password has no bytes in its code page.
-        const std::string message = "The password cannot be read as " +
-                                    ReadingName(*options.PasswordReading) +
-                                    ": it holds characters that code page does not have.";
-        host.RefusedDisplay(LineDecryptFailed + inputText);
-        host.ShowMessage(TMessageKind::Error, message);
-        return JobResult(TJobOutcome::InvalidPassword, {}, message);
     }
-    const bool checked = body.AlwaysChecked || CurrentHeader.HasPasswordCheck;
-    std::unique_ptr<cipher::TMV_blockcipher> currentCipher;
-    size_t chosen = 0;
-    bool passwordRefused = false;
+
     // One key setup for each reading of the password; the check value picks the one that fits.
-    const std::array<uint8_t, 8> storedCheck = CurrentHeader.CheckBytes();
-    auto tryReadings = [&] {
+    bool TryReadings()
+    {
         for (size_t i = 0; i < candidates.size(); ++i) {
             auto keyed = CreateJobCipherById(host, CurrentHeader.CipherId, CurrentHeader.ModeIndex,
                                              candidates[i].Bytes);
@@ -210,68 +221,131 @@ TJobResult RunDecryptFrame(TJobHost& host, const TJobOptions& options, TJobInput
                 CurrentHeader.SetCheckBytes(check);
         }
         return false;
-    };
-    if (checked) {
-        passwordRefused = !tryReadings();
+    }
+
+    // The container may hold the typed password as the bytes of either Windows code page or as
+    // UTF-8: one key setup for each reading. Where there is a check value it picks the reading
+    // before anything is created, and the body is decrypted once, with that cipher.
+    std::optional<TJobResult> ChoosePassword()
+    {
+        ReadPassword();
+        if (candidates.empty()) {
+            // Only where one reading was asked: the password has no bytes in its code page.
+            const std::string message = "The password cannot be read as " +
+                                        ReadingName(*options.PasswordReading) +
+                                        ": it holds characters that code page does not have.";
+            host.RefusedDisplay(LineDecryptFailed + inputText);
+            host.ShowMessage(TMessageKind::Error, message);
+            return JobResult(TJobOutcome::InvalidPassword, {}, message);
+        }
+        checked = body.AlwaysChecked || CurrentHeader.HasPasswordCheck;
+        storedCheck = CurrentHeader.CheckBytes();
+        if (!checked)
+            return std::nullopt;
+        passwordRefused = !TryReadings();
         // A typed password gets more tries: the check value tells a wrong one before anything is
         // created, so another costs nothing but the key setups.
         for (int triesLeft = MaxPasswordTries - 1;
              passwordRefused && triesLeft > 0 && host.AskPasswordAgain(triesLeft); --triesLeft) {
-            readPassword();
+            ReadPassword();
             if (host.StopRequested() || candidates.empty())
                 break;
             CurrentHeader.SetCheckBytes(storedCheck);
-            passwordRefused = !tryReadings();
+            passwordRefused = !TryReadings();
         }
+        return std::nullopt;
     }
+
     // The name is read in the code page of the reading that opened the container (the first
     // reading when only the body can tell), unless its tag gives it as it was typed.
-    const TNameReading name = ReadStoredName(CurrentHeader.FileName, CurrentHeader.NameTail,
-                                             passwordRefused ? nullptr : &candidates[chosen],
-                                             options.OldCodePage, options.PasswordReading);
-    std::string safeName = SafeFileName(name.Text).value_or(storedName);
-    std::vector<std::string> nameNotes;
-    if (name.Guessed && !name.Other.empty())
-        nameNotes.push_back(NameGuessNote(texts, name));
-    if constexpr (platform::WindowsNames) {
-        // Never a failure to restore: a name Windows refuses (or would take for a device) is
-        // changed, and the change is said.
-        const std::string taken = WindowsFileName(safeName);
-        if (taken != safeName) {
-            host.PassNote("\"" + safeName + "\" cannot be a file name on Windows; restored as \"" +
-                          taken + "\"");
-            safeName = taken;
+    void NameOutput()
+    {
+        name = ReadStoredName(CurrentHeader.FileName, CurrentHeader.NameTail,
+                              passwordRefused ? nullptr : &candidates[chosen], options.OldCodePage,
+                              options.PasswordReading);
+        std::string safeName = SafeFileName(name.Text).value_or(storedName);
+        if (name.Guessed && !name.Other.empty())
+            nameNotes.push_back(NameGuessNote(texts, name));
+        if constexpr (platform::WindowsNames) {
+            // Never a failure to restore: a name Windows refuses (or would take for a device) is
+            // changed, and the change is said.
+            const std::string taken = WindowsFileName(safeName);
+            if (taken != safeName) {
+                host.PassNote("\"" + safeName +
+                              "\" cannot be a file name on Windows; restored as \"" + taken +
+                              "\"");
+                safeName = taken;
+            }
         }
+        // 255 8-bit characters read as UTF-8 can be longer than a name may be here: cut, and
+        // said.
+        if (const std::string fitted = platform::NameWithSuffix(safeName, "");
+            fitted != safeName) {
+            host.PassNote("\"" + safeName + "\" is too long for a file name here; restored as \"" +
+                          fitted + "\"");
+            safeName = fitted;
+        }
+        output = destination.OutputFor(safeName);
+        // The stored name is the container's, not the user's: a symlink there is a name to
+        // replace, never a way to somewhere else. A path the user named may lead to a device or
+        // FIFO.
+        target = InspectOutput(output, !destination.Named.empty());
     }
-    // 255 8-bit characters read as UTF-8 can be longer than a name may be here: cut, and said.
-    if (const std::string fitted = platform::NameWithSuffix(safeName, ""); fitted != safeName) {
-        host.PassNote("\"" + safeName + "\" is too long for a file name here; restored as \"" +
-                      fitted + "\"");
-        safeName = fitted;
-    }
-    const std::filesystem::path output = destination.OutputFor(safeName);
 
-    // The stored name is the container's, not the user's: a symlink there is a name to replace,
-    // never a way to somewhere else. A path the user named may lead to a device or FIFO.
-    const TOutputTarget target = InspectOutput(output, !destination.Named.empty());
-    if (input.Snapshot().Identity == platform::IdentityOfPath(output)) {
-        host.ShowMessage(TMessageKind::Plain, texts.SameInputOutput, TFocus::DecOutput);
-        return JobResult(TJobOutcome::SameFile, output);
+    // What is refused or asked before anything is created.
+    std::optional<TJobResult> RefuseBeforeOutput()
+    {
+        if (input.Snapshot().Identity == platform::IdentityOfPath(output)) {
+            host.ShowMessage(TMessageKind::Plain, texts.SameInputOutput, TFocus::DecOutput);
+            return JobResult(TJobOutcome::SameFile, output);
+        }
+        // A wrong password is told before any question and before anything is created: the
+        // check value needs no output, and nothing may be risked for a password that opens
+        // nothing.
+        if (passwordRefused) {
+            input.Close();
+            host.RefusedDisplay(LineDecryptFailed + inputText);
+            host.ShowMessage(TMessageKind::Information, texts.InvalidPassword);
+            return JobResult(TJobOutcome::InvalidPassword, output);
+        }
+        // A cut body is told before anything is created, and before any question: only a
+        // salvage, asked for, writes the bytes that are right, beside the name, replacing
+        // nothing.
+        cutSalvage = body.Cut && options.Salvage && target.Kind != TOutputKind::PassThrough &&
+                     body.Cut->Ranges.front().State != TSalvageRange::Missing;
+        if (body.Cut && !cutSalvage)
+            return RefuseCut();
+        // The wipe of a container follows a tested output, always.
+        testWanted = options.DecTestOutput || options.DecWipeInput;
+        if (testWanted && target.Kind == TOutputKind::PassThrough) {
+            const std::string reason = UntestableOutputText(target);
+            host.ShowMessage(TMessageKind::Error, reason, TFocus::DecOutput);
+            return JobResult(TJobOutcome::Unsupported, output, reason);
+        }
+        // Only a CRC-32 or a compressed body, whose every chunk carries its length and checksum,
+        // tells a wrong password or a damaged body from the right one. Without either the
+        // result may be garbage: it replaces nothing, so there is no replacement to ask about.
+        confirmable = body.SelfVerifying || CurrentHeader.HasCrc;
+        // Without a check value only the CRC-32 of a whole pass tells the right reading: each
+        // reading is a pass of its own, at most MaxPasses. Bytes written straight through to a
+        // device or FIFO cannot be taken back, so there the first reading is the only one.
+        passCount = !checked && !body.Cut && CurrentHeader.HasCrc && body.Rewind &&
+                            target.Kind != TOutputKind::PassThrough
+                        ? std::min(candidates.size(), MaxPasses)
+                        : 1;
+        // A salvage asked for in advance writes beside the restored name and replaces nothing:
+        // the question about a file at that name waits until a decryption that turned out whole
+        // is to take the name. A damaged container then asks nothing.
+        confirmAtClaim = confirmable && options.Salvage && !options.SalvageOfRefused &&
+                         target.Kind == TOutputKind::Existing;
+        if (confirmable && !cutSalvage && !options.SalvageOfRefused && !confirmAtClaim &&
+            !ConfirmOverwrite(host, target, confirmed))
+            return JobResult(TJobOutcome::OverwriteDeclined, output);
+        return std::nullopt;
     }
-    // A wrong password is told before any question and before anything is created: the check
-    // value needs no output, and nothing may be risked for a password that opens nothing.
-    if (passwordRefused) {
-        input.Close();
-        host.RefusedDisplay(LineDecryptFailed + inputText);
-        host.ShowMessage(TMessageKind::Information, texts.InvalidPassword);
-        return JobResult(TJobOutcome::InvalidPassword, output);
-    }
-    // A cut body is told before anything is created, and before any question: only a salvage,
-    // asked for, writes the bytes that are right, beside the name, replacing nothing.
-    const bool cutSalvage = body.Cut && options.Salvage &&
-                            target.Kind != TOutputKind::PassThrough &&
-                            body.Cut->Ranges.front().State != TSalvageRange::Missing;
-    if (body.Cut && !passwordRefused && !cutSalvage) {
+
+    TJobResult RefuseCut()
+    {
         input.Close();
         // The bytes that are there need no line of their own: the one above counts them.
         const std::vector<std::string> lines = {body.Cut->Lines().back()};
@@ -289,190 +363,212 @@ TJobResult RunDecryptFrame(TJobHost& host, const TJobOptions& options, TJobInput
             host.ShowMessage(TMessageKind::Error, message);
         return result;
     }
-    // The wipe of a container follows a tested output, always.
-    const bool testWanted = options.DecTestOutput || options.DecWipeInput;
-    if (testWanted && target.Kind == TOutputKind::PassThrough) {
-        const std::string reason = UntestableOutputText(target);
-        host.ShowMessage(TMessageKind::Error, reason, TFocus::DecOutput);
-        return JobResult(TJobOutcome::Unsupported, output, reason);
-    }
-    // Only a CRC-32 or a compressed body, whose every chunk carries its length and checksum, tells
-    // a wrong password or a damaged body from the right one. Without either the result may be
-    // garbage: it replaces nothing, so there is no replacement to ask about.
-    const bool confirmable = body.SelfVerifying || CurrentHeader.HasCrc;
-    // Without a check value only the CRC-32 of a whole pass tells the right reading: each reading
-    // is a pass of its own, at most MaxPasses. Bytes written straight through to a device or
-    // FIFO cannot be taken back, so there the first reading is the only one.
-    const size_t passCount = !checked && !body.Cut && CurrentHeader.HasCrc && body.Rewind &&
-                                     target.Kind != TOutputKind::PassThrough
-                                 ? std::min(candidates.size(), MaxPasses)
-                                 : 1;
-    std::optional<platform::TFileIdentity> confirmed;
-    // A salvage asked for in advance writes beside the restored name and replaces nothing: the
-    // question about a file at that name waits until a decryption that turned out whole is to
-    // take the name. A damaged container then asks nothing.
-    const bool confirmAtClaim = confirmable && options.Salvage && !options.SalvageOfRefused &&
-                                target.Kind == TOutputKind::Existing;
-    if (confirmable && !cutSalvage && !options.SalvageOfRefused && !confirmAtClaim &&
-        !ConfirmOverwrite(host, target, confirmed))
-        return JobResult(TJobOutcome::OverwriteDeclined, output);
-    // What an earlier decryption into this folder left when it was killed (a stick pulled, the
-    // power gone) on a file system without unnamed files: wiped and removed, and said.
-    if (destination.Named.empty() && target.Kind != TOutputKind::PassThrough)
-        RemoveLeftovers(host, options, output.parent_path());
-    auto outputFile = std::make_unique<TJobOutput>();
-    outputFile->HoldsPlainBytes(body.PlainSize);
-    std::string error;
-    if (!outputFile->Create(target, confirmed, error)) {
-        host.ShowMessage(TMessageKind::Error, std::string(TextUnableToCreateOutput) + "\n" + error);
-        return JobResult(TJobOutcome::OutputUncreatable, output, error);
-    }
-    if (!outputFile->PlainOnMediumReason().empty())
-        host.PassNote("The restored bytes are written into " + output.parent_path().string() +
-                      " under a hidden name while the job runs: that file system keeps no "
-                      "unnamed files, and " +
-                      outputFile->PlainOnMediumReason() +
-                      ". A kill or a pulled stick would leave them there until the next "
-                      "decryption into that folder removes them; to avoid it, decrypt into a "
-                      "folder on a disk with room, or set TMPDIR to one.");
-    if (testWanted)
-        outputFile->TakeDigest();
 
-    auto passText = [&](size_t pass) {
+    // A new output for a pass, invisible until it is claimed.
+    bool NewOutput(std::string& error)
+    {
+        outputFile = std::make_unique<TJobOutput>();
+        outputFile->HoldsPlainBytes(body.PlainSize);
+        if (!outputFile->Create(target, confirmed, error))
+            return false;
+        if (testWanted)
+            outputFile->TakeDigest();
+        return true;
+    }
+
+    std::optional<TJobResult> CreateOutput()
+    {
+        // What an earlier decryption into this folder left when it was killed (a stick pulled,
+        // the power gone) on a file system without unnamed files: wiped and removed, and said.
+        if (destination.Named.empty() && target.Kind != TOutputKind::PassThrough)
+            RemoveLeftovers(host, options, output.parent_path());
+        std::string error;
+        if (!NewOutput(error)) {
+            host.ShowMessage(TMessageKind::Error,
+                             std::string(TextUnableToCreateOutput) + "\n" + error);
+            return JobResult(TJobOutcome::OutputUncreatable, output, error);
+        }
+        if (!outputFile->PlainOnMediumReason().empty())
+            host.PassNote("The restored bytes are written into " + output.parent_path().string() +
+                          " under a hidden name while the job runs: that file system keeps no "
+                          "unnamed files, and " +
+                          outputFile->PlainOnMediumReason() +
+                          ". A kill or a pulled stick would leave them there until the next "
+                          "decryption into that folder removes them; to avoid it, decrypt into a "
+                          "folder on a disk with room, or set TMPDIR to one.");
+        host.BeginDisplay(TextTaskDecrypting + inputText +
+                          (passCount > 1 ? " (" + PassText(0) + ")" : std::string()));
+        return std::nullopt;
+    }
+
+    std::string PassText(size_t pass) const
+    {
         return "pass " + std::to_string(pass + 1) + " of " + std::to_string(passCount) +
                ": password as " + ReadingName(candidates[pass]);
-    };
-    host.BeginDisplay(TextTaskDecrypting + inputText +
-                      (passCount > 1 ? " (" + passText(0) + ")" : std::string()));
+    }
+
     // The partial output holds plain bytes: wiped, not merely deleted, on every way out but the
     // finished one.
-    auto fail = [&](TJobOutcome outcome, const std::string& message, TMessageKind kind) {
+    TJobResult Fail(TJobOutcome outcome, const std::string& message, TMessageKind kind)
+    {
+        currentCipher.reset();
         input.Close();
         outputFile->Discard(&host, options.SecureWipe);
         host.EndLoop();
         host.RefusedDisplay(LineDecryptFailed + inputText);
         host.ShowMessage(kind, message);
         return JobResult(outcome, output, message);
-    };
-    TLoopEnd end = TLoopEnd::Finished;
-    bool crcMatches = true;
-    bool declinedAtClaim = false;
-    TTestResult test;
-    bool tested = false;
-    try {
-        for (size_t pass = 0; !passwordRefused; ++pass) {
-            if (pass > 0) {
-                // The reading before gave the wrong CRC-32: its bytes go like any partial plain
-                // output, and the body is read again, with the next reading, into a new output.
-                outputFile->Discard(&host, options.SecureWipe);
-                outputFile = std::make_unique<TJobOutput>();
-                outputFile->HoldsPlainBytes(body.PlainSize);
-                if (!outputFile->Create(target, confirmed, error))
-                    return fail(TJobOutcome::OutputUncreatable,
-                                std::string(TextUnableToCreateOutput) + "\n" + error,
-                                TMessageKind::Error);
-                if (testWanted)
-                    outputFile->TakeDigest();
-                body.Rewind();
-                chosen = pass;
-                currentCipher.reset();
-                host.BeginDisplay(TextTaskDecrypting + inputText + " (" + passText(pass) + ")");
-                host.PassNote("CRC-32 mismatch; " + passText(pass));
-            }
-            if (!currentCipher)
-                currentCipher =
-                    CreateJobCipherById(host, CurrentHeader.CipherId, CurrentHeader.ModeIndex,
-                                        candidates[chosen].Bytes);
-            end = body.Run(*currentCipher, *outputFile);
-            if (end != TLoopEnd::Finished)
-                break;
-            host.EndLoop();
-            if (!input.Unchanged()) {
-                currentCipher.reset();
-                return fail(TJobOutcome::InputChanged, InputChangedText(input.Path(), "decrypted"),
-                            TMessageKind::Error);
-            }
-            // The CRC-32 of the restored bytes was taken while they were written: a mismatch
-            // is known before the output is claimed, so it never replaces a good file.
-            crcMatches = !CurrentHeader.HasCrc || outputFile->WrittenCrc32() == CurrentHeader.Crc32;
-            if (!crcMatches && pass + 1 < passCount)
-                continue;
-            input.Close();
-            // Read back from the disk before the name is claimed: the file under the name
-            // is then the one that was written.
-            if (crcMatches && testWanted) {
-                const std::optional<uint32_t> storedCrc =
-                    CurrentHeader.HasCrc ? std::optional<uint32_t>(CurrentHeader.Crc32)
-                                         : std::nullopt;
-                test = TestRestoredFile(host, options, *outputFile, outputFile->WrittenDigest(),
-                                        storedCrc);
-                tested = test.End == TTestEnd::Passed;
-                if (test.End == TTestEnd::Stopped)
-                    end = TLoopEnd::Stopped;
-            }
-            if (confirmable && crcMatches && test.End == TTestEnd::Passed &&
-                end == TLoopEnd::Finished) {
-                if (confirmAtClaim) {
-                    if (!ConfirmOverwrite(host, InspectOutput(output, !destination.Named.empty()),
-                                          confirmed)) {
-                        declinedAtClaim = true;
-                        break;
-                    }
-                    outputFile->ConfirmReplacement(confirmed);
-                }
-                outputFile->Commit();
-            }
-            break;
-        }
-    } catch (const ENameTaken&) {
-        currentCipher.reset();
-        return fail(TJobOutcome::OutputTaken, OutputTakenText(output, input.Path()),
-                    TMessageKind::Error);
-    } catch (const EDamagedContainer& e) {
-        currentCipher.reset();
-        const std::string reason = e.what();
-        if (body.Damaged && checked) {
-            outputFile->Discard(&host, options.SecureWipe);
-            host.EndLoop();
-            return body.Damaged(reason, candidates[chosen]);
-        }
-        fail(TJobOutcome::Damaged, FillText(texts.Damage.Damaged, {{"reason", reason}}),
-             TMessageKind::Error);
-        return JobResult(TJobOutcome::Damaged, output, reason);
-    } catch (const platform::Exception& e) {
-        currentCipher.reset();
-        if (input.IsOpen() && !input.Unchanged())
-            return fail(TJobOutcome::InputChanged, InputChangedText(input.Path(), "decrypted"),
-                        TMessageKind::Error);
-        return fail(TJobOutcome::IoFailed, e.what(), TMessageKind::Error);
     }
-    currentCipher.reset();
-    if (test.End == TTestEnd::Failed)
-        return fail(TJobOutcome::TestFailed,
-                    texts.TestFailed + output.string() + "\n(" + test.Reason + ")",
-                    TMessageKind::Error);
-    input.Close();
 
-    if (end == TLoopEnd::Stopped) {
-        outputFile->Discard(&host, options.SecureWipe);
-        host.ClearPassword();
-        host.StoppedDisplay(LineDecryptStopped + inputText);
-        return JobResult(TJobOutcome::Stopped, output);
+    // The body's passes (one, or one per reading where only the CRC-32 can tell), each followed
+    // by the look at the container, the read-back test and the claim; a failure on the way.
+    std::optional<TJobResult> RunPasses()
+    {
+        try {
+            for (size_t pass = 0;; ++pass) {
+                if (pass > 0)
+                    if (std::optional<TJobResult> failed = NextPass(pass))
+                        return failed;
+                if (!currentCipher)
+                    currentCipher =
+                        CreateJobCipherById(host, CurrentHeader.CipherId,
+                                            CurrentHeader.ModeIndex, candidates[chosen].Bytes);
+                end = body.Run(*currentCipher, *outputFile);
+                if (end != TLoopEnd::Finished)
+                    break;
+                host.EndLoop();
+                if (!input.Unchanged())
+                    return Fail(TJobOutcome::InputChanged,
+                                InputChangedText(input.Path(), "decrypted"), TMessageKind::Error);
+                // The CRC-32 of the restored bytes was taken while they were written: a mismatch
+                // is known before the output is claimed, so it never replaces a good file.
+                crcMatches =
+                    !CurrentHeader.HasCrc || outputFile->WrittenCrc32() == CurrentHeader.Crc32;
+                if (!crcMatches && pass + 1 < passCount)
+                    continue;
+                input.Close();
+                TestAndClaim();
+                break;
+            }
+        } catch (const ENameTaken&) {
+            return Fail(TJobOutcome::OutputTaken, OutputTakenText(output, input.Path()),
+                        TMessageKind::Error);
+        } catch (const EDamagedContainer& e) {
+            currentCipher.reset();
+            const std::string reason = e.what();
+            if (body.Damaged && checked) {
+                outputFile->Discard(&host, options.SecureWipe);
+                host.EndLoop();
+                return body.Damaged(reason, candidates[chosen]);
+            }
+            Fail(TJobOutcome::Damaged, FillText(texts.Damage.Damaged, {{"reason", reason}}),
+                 TMessageKind::Error);
+            return JobResult(TJobOutcome::Damaged, output, reason);
+        } catch (const platform::Exception& e) {
+            currentCipher.reset();
+            if (input.IsOpen() && !input.Unchanged())
+                return Fail(TJobOutcome::InputChanged, InputChangedText(input.Path(), "decrypted"),
+                            TMessageKind::Error);
+            return Fail(TJobOutcome::IoFailed, e.what(), TMessageKind::Error);
+        }
+        currentCipher.reset();
+        if (test.End == TTestEnd::Failed)
+            return Fail(TJobOutcome::TestFailed,
+                        texts.TestFailed + output.string() + "\n(" + test.Reason + ")",
+                        TMessageKind::Error);
+        input.Close();
+        return std::nullopt;
     }
-    if (declinedAtClaim) {
+
+    // The reading before gave the wrong CRC-32: its bytes go like any partial plain output, and
+    // the body is read again, with the next reading, into a new output.
+    std::optional<TJobResult> NextPass(size_t pass)
+    {
         outputFile->Discard(&host, options.SecureWipe);
-        host.ClearPassword();
+        std::string error;
+        if (!NewOutput(error))
+            return Fail(TJobOutcome::OutputUncreatable,
+                        std::string(TextUnableToCreateOutput) + "\n" + error, TMessageKind::Error);
+        body.Rewind();
+        chosen = pass;
+        currentCipher.reset();
+        host.BeginDisplay(TextTaskDecrypting + inputText + " (" + PassText(pass) + ")");
+        host.PassNote("CRC-32 mismatch; " + PassText(pass));
+        return std::nullopt;
+    }
+
+    // Read back from the disk before the name is claimed: the file under the name is then the
+    // one that was written. Claimed only when something confirmed it.
+    void TestAndClaim()
+    {
+        if (crcMatches && testWanted) {
+            const std::optional<uint32_t> storedCrc =
+                CurrentHeader.HasCrc ? std::optional<uint32_t>(CurrentHeader.Crc32)
+                                     : std::nullopt;
+            test = TestRestoredFile(host, options, *outputFile, outputFile->WrittenDigest(),
+                                    storedCrc);
+            tested = test.End == TTestEnd::Passed;
+            if (test.End == TTestEnd::Stopped)
+                end = TLoopEnd::Stopped;
+        }
+        if (!confirmable || !crcMatches || test.End != TTestEnd::Passed ||
+            end != TLoopEnd::Finished)
+            return;
+        if (confirmAtClaim) {
+            if (!ConfirmOverwrite(host, InspectOutput(output, !destination.Named.empty()),
+                                  confirmed)) {
+                declinedAtClaim = true;
+                return;
+            }
+            outputFile->ConfirmReplacement(confirmed);
+        }
+        outputFile->Commit();
+    }
+
+    // Exactly one ending once the passes are over.
+    TJobResult End()
+    {
+        if (end == TLoopEnd::Stopped) {
+            outputFile->Discard(&host, options.SecureWipe);
+            host.ClearPassword();
+            host.StoppedDisplay(LineDecryptStopped + inputText);
+            return JobResult(TJobOutcome::Stopped, output);
+        }
+        if (declinedAtClaim) {
+            outputFile->Discard(&host, options.SecureWipe);
+            host.ClearPassword();
+            CurrentHeader.Clear();
+            host.RefusedDisplay(LineDecryptFailed + inputText);
+            return JobResult(TJobOutcome::OverwriteDeclined, output);
+        }
+        if (cutSalvage) {
+            const std::string message = body.CutText + "\n  " + body.Cut->Lines().back();
+            return KeepCutSalvage(host, options, *outputFile, output, input.Path(), *body.Cut,
+                                  message);
+        }
+        if (!crcMatches)
+            return EndCrcMismatch();
+        TJobResult result = JobResult(TJobOutcome::Finished, output);
+        // Confirmed by the container itself: a CRC-32 that matched (a mismatch ended above), or
+        // a body whose every chunk inflated to its exact length with its checksum. A check value
+        // proves only the password: a compressed container whose flag byte was damaged reads as
+        // a plain body that passes its check value and restores garbage.
+        result.Verified = confirmable;
+        result.Unconfirmed = !confirmable;
+        result.Tested = tested;
+        result.NameCodePage = name.Page;
+        result.NameCodePageGuessed = name.Guessed;
+        // Said only where something proved the reading: a check value or the CRC-32.
+        if (checked || CurrentHeader.HasCrc)
+            result.PasswordCodePage = candidates[chosen].MatchedCodePages();
         CurrentHeader.Clear();
-        host.RefusedDisplay(LineDecryptFailed + inputText);
-        return JobResult(TJobOutcome::OverwriteDeclined, output);
+        return confirmable ? EndVerified(std::move(result)) : EndUnconfirmed(std::move(result));
     }
-    if (cutSalvage) {
-        const std::string message = body.CutText + "\n  " + body.Cut->Lines().back();
-        return KeepCutSalvage(host, options, *outputFile, output, input.Path(), *body.Cut, message);
-    }
-    if (!crcMatches) {
-        // With a password the check value confirmed, a CRC-32 mismatch is a damaged body (or a
-        // damaged mode byte): the map says what little is known, and a salvage keeps the bytes.
+
+    // With a password the check value confirmed, a CRC-32 mismatch is a damaged body (or a
+    // damaged mode byte): the map says what little is known, and a salvage keeps the bytes.
+    TJobResult EndCrcMismatch()
+    {
         const TDamageMap damage =
             checked ? PlainDamageMap(outputFile->BytesWritten(), CurrentHeader.CipherId,
                                      CurrentHeader.ModeIndex,
@@ -521,35 +617,25 @@ TJobResult RunDecryptFrame(TJobHost& host, const TJobOptions& options, TJobInput
 
     // Under the job's line: the file it made and its folder, and how its name was read when
     // that was a guess. Bytes written to a device or FIFO made no file.
-    auto tellRestored = [&](const std::filesystem::path& restored) {
+    void TellRestored(const std::filesystem::path& restored)
+    {
         if (target.Kind == TOutputKind::PassThrough)
             return;
         host.RestoredNote(RestoredLine(texts, restored));
         for (const std::string& note : nameNotes)
             host.RestoredNote(note);
-    };
-    TJobResult result = JobResult(TJobOutcome::Finished, output);
-    // Confirmed by the container itself: a CRC-32 that matched (a mismatch ended above), or a
-    // body whose every chunk inflated to its exact length with its checksum. A check value proves
-    // only the password: a compressed container whose flag byte was damaged reads as a plain body
-    // that passes its check value and restores garbage.
-    result.Verified = confirmable;
-    result.Unconfirmed = !confirmable;
-    result.Tested = tested;
-    result.NameCodePage = name.Page;
-    result.NameCodePageGuessed = name.Guessed;
-    // Said only where something proved the reading: a check value or the CRC-32.
-    if (checked || CurrentHeader.HasCrc)
-        result.PasswordCodePage = candidates[chosen].MatchedCodePages();
-    CurrentHeader.Clear();
-    if (!confirmable) {
+    }
+
+    // Nothing confirmed the bytes: they take a free name only, and the container is kept.
+    TJobResult EndUnconfirmed(TJobResult result)
+    {
         try {
             result.OutputPath = ClaimFreeNameOrBeside(*outputFile, target, UnconfirmedSuffix);
         } catch (const ENameTaken&) {
-            return fail(TJobOutcome::OutputTaken, OutputTakenText(output, input.Path()),
+            return Fail(TJobOutcome::OutputTaken, OutputTakenText(output, input.Path()),
                         TMessageKind::Error);
         } catch (const platform::Exception& e) {
-            return fail(TJobOutcome::IoFailed, e.what(), TMessageKind::Error);
+            return Fail(TJobOutcome::IoFailed, e.what(), TMessageKind::Error);
         }
         std::string message = texts.NotConfirmed;
         if (result.OutputPath != output) {
@@ -568,39 +654,90 @@ TJobResult RunDecryptFrame(TJobHost& host, const TJobOptions& options, TJobInput
         }
         host.ClearPassword();
         host.FinishedDisplay(texts.LineDecryptUnconfirmed + inputText, true);
-        tellRestored(result.OutputPath);
+        TellRestored(result.OutputPath);
         // After a kept container the window puts the focus back on it.
         host.ShowMessage(TMessageKind::Warning, message,
                          options.DecWipeInput ? TFocus::DecInput : TFocus::None);
         return result;
     }
-    std::string stoppedBeforeWipe;
-    std::string wipeReport;
-    if (options.DecWipeInput && SignalledAfterOutput(host)) {
-        result.StoppedBeforeWipe = true;
-        stoppedBeforeWipe = texts.StoppedBeforeWipe;
-    } else if (options.DecWipeInput) {
-        std::string wipeError;
-        TWipeExpectation expected;
-        expected.Snapshot = &input.Snapshot();
-        expected.Report = &wipeReport;
-        if (!WipeFile(host, input.Path(), options.SecureWipe, &wipeError, expected)) {
-            result.WipeFailed = true;
-            result.Detail = wipeError;
-            host.ShowMessage(TMessageKind::Error, wipeError);
+
+    // The restored file is under its name: the container is wiped when asked, and the job told.
+    TJobResult EndVerified(TJobResult result)
+    {
+        std::string stoppedBeforeWipe;
+        std::string wipeReport;
+        if (options.DecWipeInput && SignalledAfterOutput(host)) {
+            result.StoppedBeforeWipe = true;
+            stoppedBeforeWipe = texts.StoppedBeforeWipe;
+        } else if (options.DecWipeInput) {
+            std::string wipeError;
+            TWipeExpectation expected;
+            expected.Snapshot = &input.Snapshot();
+            expected.Report = &wipeReport;
+            if (!WipeFile(host, input.Path(), options.SecureWipe, &wipeError, expected)) {
+                result.WipeFailed = true;
+                result.Detail = wipeError;
+                host.ShowMessage(TMessageKind::Error, wipeError);
+            }
         }
+        host.ClearPassword();
+        host.FinishedDisplay(LineDecryptOk + inputText +
+                                 (result.PasswordCodePage.empty()
+                                      ? std::string()
+                                      : " (" + texts.PasswordMatchedAs + result.PasswordCodePage +
+                                            ")") +
+                                 stoppedBeforeWipe,
+                             true);
+        TellRestored(output);
+        if (!wipeReport.empty())
+            host.WipeNote(wipeReport);
+        return result;
     }
-    host.ClearPassword();
-    host.FinishedDisplay(LineDecryptOk + inputText +
-                             (result.PasswordCodePage.empty() ? std::string()
-                                                              : " (" + texts.PasswordMatchedAs +
-                                                                    result.PasswordCodePage + ")") +
-                             stoppedBeforeWipe,
-                         true);
-    tellRestored(output);
-    if (!wipeReport.empty())
-        host.WipeNote(wipeReport);
-    return result;
+
+    TJobHost& host;
+    const TJobOptions& options;
+    TJobInput& input;
+    const TDecryptDestination& destination;
+    const std::string& storedName;
+    const TDecryptBody& body;
+    const TJobTexts& texts;
+    const std::string inputText;
+
+    // The password: its readings, the one the check value (or the CRC-32) chose, its cipher.
+    std::vector<TPasswordCandidate> candidates;
+    bool checked = false;
+    std::array<uint8_t, 8> storedCheck{};
+    std::unique_ptr<cipher::TMV_blockcipher> currentCipher;
+    size_t chosen = 0;
+    bool passwordRefused = false;
+    // The restored name and where it goes.
+    TNameReading name;
+    std::vector<std::string> nameNotes;
+    std::filesystem::path output;
+    TOutputTarget target;
+    // What the body and the options ask of the run.
+    bool cutSalvage = false;
+    bool testWanted = false;
+    bool confirmable = false;
+    size_t passCount = 1;
+    bool confirmAtClaim = false;
+    std::optional<platform::TFileIdentity> confirmed;
+    // The output and how its passes ended.
+    std::unique_ptr<TJobOutput> outputFile;
+    TLoopEnd end = TLoopEnd::Finished;
+    bool crcMatches = true;
+    bool declinedAtClaim = false;
+    TTestResult test;
+    bool tested = false;
+};
+
+} // namespace
+
+TJobResult RunDecryptFrame(TJobHost& host, const TJobOptions& options, TJobInput& input,
+                           const TDecryptDestination& destination, const std::string& storedName,
+                           const TDecryptBody& body)
+{
+    return TDecryptRun(host, options, input, destination, storedName, body).Run();
 }
 
 } // namespace mv::engine
