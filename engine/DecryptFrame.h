@@ -6,6 +6,7 @@
 
 #include "cipher/CipherBase.h"
 #include "engine/ContainerLocator.h"
+#include "engine/DecryptDestination.h"
 #include "engine/JobFiles.h"
 #include "engine/JobFrame.h"
 #include "engine/JobHost.h"
@@ -45,18 +46,6 @@ struct TDecryptBody
     // password: the reading of the password that the check value confirmed.
     std::function<TJobResult(const std::string& reason, const TPasswordCandidate& password)>
         Damaged;
-};
-
-// Where a decryption writes: the stored name inside a directory, or a path the user named.
-struct TDecryptDestination
-{
-    std::filesystem::path Directory;
-    std::filesystem::path Named; // when not empty, the output itself (/dev/stdout included)
-
-    std::filesystem::path OutputFor(const std::string& safeName) const
-    {
-        return Named.empty() ? platform::JoinUtf8(Directory, safeName) : Named;
-    }
 };
 
 // Restores the body of the container in input (CurrentHeader holds its checked header) at the

@@ -211,6 +211,44 @@ TJobResult KeepPlainSalvage(TJobHost& host, const TJobOptions& options, TJobOutp
                         std::string(TextInvalidCrc) + Joined(map.Lines()), options);
 }
 
+namespace {
+
+// The cipher of the first reading of the password that the header's check value confirms (matched
+// then points at it); nothing when none does.
+std::unique_ptr<cipher::TMV_blockcipher>
+KeyByCheckValue(TJobHost& host, const TContainerHeader& header,
+                const std::vector<TPasswordCandidate>& candidates,
+                const TPasswordCandidate*& matched)
+{
+    for (const TPasswordCandidate& candidate : candidates) {
+        auto tried = CreateJobCipherById(host, header.CipherId, header.ModeIndex, candidate.Bytes);
+        auto check = header.CheckBytes();
+        tried->DecryptBuffer(check.data(), check.data(), 8);
+        if (std::equal(check.begin(), check.begin() + 4, check.begin() + 4)) {
+            matched = &candidate;
+            return tried;
+        }
+    }
+    return nullptr;
+}
+
+// The line above the damage map: what happened, or only that it is damaged where the map says
+// where and why ("chunk 13 of 26: invalid deflate data" is said by the map's line of chunk 13).
+// The reason is the reader's, in English; the map says an inflater's result in its texts.
+std::string DamageAboveTheMap(const std::string& reason, const std::string& damage,
+                              const std::vector<std::string>& lines, const TDamageTexts& texts)
+{
+    const size_t colon = reason.rfind(": ");
+    const std::string why =
+        InflateFaultInTexts(colon == std::string::npos ? reason : reason.substr(colon + 2), texts);
+    const bool mapSaysWhy = std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+        return line.find(why) != std::string::npos;
+    });
+    return mapSaysWhy ? texts.DamagedShort : damage;
+}
+
+} // namespace
+
 TJobResult RefuseDamagedCompressed(TJobHost& host, const TJobOptions& options, TJobInput& input,
                                    platform::TStream& container, int64_t containerSize,
                                    const TContainerHeader& header, std::span<const uint8_t> table,
@@ -244,18 +282,9 @@ TJobResult RefuseDamagedCompressed(TJobHost& host, const TJobOptions& options, T
         const TTypedPassword typed(host);
         candidates = PasswordCandidates(typed.Text(), options.PasswordReading);
     }
-    std::unique_ptr<cipher::TMV_blockcipher> keyed;
     const TPasswordCandidate* matched = nullptr;
-    for (const TPasswordCandidate& candidate : candidates) {
-        auto tried = CreateJobCipherById(host, header.CipherId, header.ModeIndex, candidate.Bytes);
-        auto check = header.CheckBytes();
-        tried->DecryptBuffer(check.data(), check.data(), 8);
-        if (std::equal(check.begin(), check.begin() + 4, check.begin() + 4)) {
-            keyed = std::move(tried);
-            matched = &candidate;
-            break;
-        }
-    }
+    std::unique_ptr<cipher::TMV_blockcipher> keyed =
+        KeyByCheckValue(host, header, candidates, matched);
     if (!keyed)
         return refuse(damage +
                       (options.Salvage ? "\n" + texts.NothingSalvagedPassword : std::string()));
@@ -303,16 +332,7 @@ TJobResult RefuseDamagedCompressed(TJobHost& host, const TJobOptions& options, T
     }
     input.Close();
     std::vector<std::string> lines = map.Lines();
-    // The map says where: the line above it only what happened.
-    // ("chunk 13 of 26: invalid deflate data" is said by the map's line of chunk 13.) The reason
-    // is the reader's, in English; the map says an inflater's result in its texts.
-    const size_t colon = reason.rfind(": ");
-    const std::string why =
-        InflateFaultInTexts(colon == std::string::npos ? reason : reason.substr(colon + 2), texts);
-    const bool mapSaysWhy = std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
-        return line.find(why) != std::string::npos;
-    });
-    const std::string said = mapSaysWhy ? texts.DamagedShort : damage;
+    const std::string said = DamageAboveTheMap(reason, damage, lines, texts);
     if (!map.AnythingRecoverable()) {
         if (salvage)
             salvage->Discard(&host, options.SecureWipe);

@@ -5,8 +5,13 @@
 // NAME.salvaged.txt beside it, never counts as a restored file, and never wipes the container.
 #pragma once
 
-#include "engine/DecryptFrame.h"
+#include "engine/DecryptDestination.h"
+#include "engine/JobFiles.h"
+#include "engine/JobHost.h"
+#include "engine/JobOptions.h"
 #include "engine/Salvage.h"
+#include "engine/TextCodec.h"
+#include "engine/Work.h"
 
 #include <span>
 #include <string>
