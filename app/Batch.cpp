@@ -3,7 +3,7 @@
 #include "engine/OutputName.h"
 
 #include "engine/ContainerLocator.h"
-#include "engine/JobFiles.h"
+#include "engine/JobOutput.h"
 
 #include <algorithm>
 

@@ -6,7 +6,7 @@
 #include "app/PasswordQuery.h"
 #include "app/PasswordStrength.h"
 #include "cipher/BitOps.h"
-#include "engine/JobFiles.h"
+#include "engine/JobOutput.h"
 #include "engine/StoredName.h"
 #include "platform/TerminationSignals.h"
 

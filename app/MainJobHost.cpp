@@ -7,7 +7,7 @@
 #include "engine/Work.h"
 
 #include "cipher/BitOps.h"
-#include "engine/JobFiles.h"
+#include "engine/JobOutput.h"
 
 #include <cstdlib>
 

@@ -10,7 +10,7 @@
 #include "platform/FileSystem.h"
 #include "cli/TerminalHost.h"
 
-#include "engine/JobFiles.h"
+#include "engine/JobOutput.h"
 #include "engine/Work.h"
 #include "engine/WorkSfx.h"
 

@@ -6,7 +6,7 @@
 #include "engine/OutputName.h"
 #include "engine/ContainerHeader.h"
 #include "engine/JobBatch.h"
-#include "engine/JobFiles.h"
+#include "engine/JobOutput.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,6 +1,6 @@
 #include "engine/ContainerLocator.h"
 
-#include "engine/JobFiles.h"
+#include "engine/JobInput.h"
 
 #include "engine/ChunkCodec.h"
 #include "platform/Exception.h"

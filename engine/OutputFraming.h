@@ -4,7 +4,7 @@
 // their checks, texts and clean-up, and only add the bytes before and after.
 #pragma once
 
-#include "engine/JobFiles.h"
+#include "engine/JobOutput.h"
 #include "engine/JobHost.h"
 #include "engine/JobOptions.h"
 #include "engine/Work.h"

@@ -11,7 +11,7 @@
 #include "cipher/CipherBase.h"
 #include "cipher/Sha1.h"
 #include "engine/ContainerHeader.h"
-#include "engine/JobFiles.h"
+#include "engine/JobOutput.h"
 #include "engine/JobHost.h"
 #include "engine/JobOptions.h"
 

@@ -3,7 +3,7 @@
 // and returns an outcome value; it never throws to its caller.
 //
 // Files: a job opens its input once and refuses anything but a regular file; it writes its output
-// where nothing can see it until it is complete (engine/JobFiles.h) and claims the final name in
+// where nothing can see it until it is complete (engine/JobOutput.h) and claims the final name in
 // one step, never replacing a file the user did not confirm; a partial output that holds plain
 // bytes is wiped before it is removed; an input that changed while it was read fails the job;
 // and an input is wiped only after its output is complete and on the disk, and only if its name

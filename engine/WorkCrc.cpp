@@ -1,5 +1,5 @@
 // FileCRC32: the CRC-32 of a file while the waiting window names it.
-#include "engine/JobFiles.h"
+#include "engine/JobInput.h"
 #include "engine/Deflate.h"
 #include "engine/JobFrame.h"
 #include "engine/Work.h"

@@ -6,7 +6,8 @@
 #pragma once
 
 #include "engine/DecryptDestination.h"
-#include "engine/JobFiles.h"
+#include "engine/JobInput.h"
+#include "engine/JobOutput.h"
 #include "engine/JobHost.h"
 #include "engine/JobOptions.h"
 #include "engine/Salvage.h"

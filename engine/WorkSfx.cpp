@@ -3,7 +3,8 @@
 #include "engine/WorkSfx.h"
 
 #include "engine/ContainerHeader.h"
-#include "engine/JobFiles.h"
+#include "engine/JobInput.h"
+#include "engine/JobOutput.h"
 #include "engine/OutputFraming.h"
 #include "platform/Exception.h"
 #include "platform/FileStream.h"

@@ -5,7 +5,7 @@
 #include "terminal/ExitStatus.h"
 #include "terminal/Password.h"
 #include "engine/ContainerHeader.h"
-#include "engine/JobFiles.h"
+#include "engine/JobOutput.h"
 #include "engine/SfxTrailer.h"
 #include "engine/StoredName.h"
 #include "engine/Work.h"

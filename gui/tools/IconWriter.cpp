@@ -10,7 +10,7 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
-#include "engine/JobFiles.h"
+#include "engine/JobOutput.h"
 #include "platform/Exception.h"
 
 #include <cstdint>

@@ -5,7 +5,8 @@
 #include "engine/BackgroundIo.h"
 
 #include "cipher/Sha1.h"
-#include "engine/JobFiles.h"
+#include "engine/RangeStreams.h"
+#include "engine/JobOutput.h"
 #include "engine/OutputTest.h"
 #include "platform/FileStream.h"
 #include "platform/MemoryStream.h"

@@ -2,7 +2,8 @@
 // gathering small writes, both giving exactly the file's bytes whatever the sizes of the calls;
 // the output's checksums and failures the same whether its runs are written behind the job or on
 // its thread.
-#include "engine/JobFiles.h"
+#include "engine/RangeStreams.h"
+#include "engine/JobOutput.h"
 
 #include "cipher/Sha1.h"
 

@@ -3,7 +3,7 @@
 // confirmed, show a half-written output under any name, leave plain bytes behind when a signal
 // ends them, keep or wipe after an input changed under them, or wipe a file they did not read.
 #include "engine/ContainerHeader.h"
-#include "engine/JobFiles.h"
+#include "engine/JobOutput.h"
 #include "engine/Work.h"
 #include "engine/WorkSfx.h"
 #include "platform/TerminationSignals.h"

@@ -2,7 +2,7 @@
 // CRC-32 and chunk fields written at the end), containers written to and restored onto standard
 // output, and the refusals where a pipe cannot carry what the format needs.
 #include "engine/ContainerHeader.h"
-#include "engine/JobFiles.h"
+#include "engine/JobOutput.h"
 #include "engine/Work.h"
 
 #include "tests/support/RecordingHost.h"

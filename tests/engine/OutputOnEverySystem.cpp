@@ -2,7 +2,8 @@
 // system this test program is built for: the Linux suite runs it on the POSIX side, and the
 // Windows module's test program (built with mingw-w64, run under Wine) on the Windows side. It
 // uses no system call of its own, so one table states what both sides must do.
-#include "engine/JobFiles.h"
+#include "engine/JobInput.h"
+#include "engine/JobOutput.h"
 #include "engine/Work.h"
 #include "platform/Exception.h"
 #include "platform/FileStream.h"

@@ -1,12 +1,12 @@
-#include "engine/JobFiles.h"
-#include "engine/Deflate.h"
+#include "engine/JobOutput.h"
 
 #include "cipher/BitOps.h"
 #include "cipher/Sha1.h"
-
 #include "engine/ChunkCodec.h"
+#include "engine/Deflate.h"
 #include "engine/JobFrame.h"
 #include "engine/JobHost.h"
+#include "engine/JobInput.h"
 #include "engine/Work.h"
 #include "platform/Exception.h"
 #include "platform/FileSystem.h"
@@ -18,191 +18,8 @@
 namespace mv::engine {
 
 using platform::EStreamError;
-using platform::TFileMode;
 using platform::TFileStream;
 using platform::TSeekOrigin;
-
-bool IsStandardInputPath(const std::filesystem::path& path)
-{
-    return path == "/dev/stdin" || path == "/dev/fd/0" || path == "/proc/self/fd/0";
-}
-
-bool IsStandardOutputPath(const std::filesystem::path& path)
-{
-    return path == "/dev/stdout" || path == "/dev/fd/1" || path == "/proc/self/fd/1";
-}
-
-bool TJobInput::Open(const std::filesystem::path& inputPath, std::string& error)
-{
-    path = inputPath;
-    if (IsStandardInputPath(path)) {
-        file = platform::OpenStandardInput(path, stream, error);
-        if (!file)
-            return false;
-    } else {
-        file = platform::OpenRegularFile(path, false, error);
-        if (!file)
-            return false;
-    }
-    const auto taken = platform::SnapshotOf(*file);
-    if (!taken) {
-        error = "Cannot examine \"" + path.string() + "\": " + std::strerror(errno);
-        file.reset();
-        return false;
-    }
-    snapshot = *taken;
-    if (stream)
-        snapshot.Size = -1;
-    return true;
-}
-
-bool TJobInput::Unchanged(int64_t bytesRead)
-{
-    if (stream)
-        return true; // nothing to look at again: what was read is all there is
-    if (!file)
-        return false;
-    const auto now = platform::SnapshotOf(*file);
-    if (!now || !(*now == snapshot))
-        return false;
-    if (bytesRead >= 0 && bytesRead != snapshot.Size)
-        return false;
-    // A file whose reported size is not its length (a file of /proc, a file being appended to
-    // by a writer that keeps its time): anything beyond the size is a change.
-    uint8_t probe = 0;
-    try {
-        return file->ReadAt(&probe, 1, snapshot.Size) == 0;
-    } catch (const EStreamError&) {
-        return false;
-    }
-}
-
-void TJobInput::Close()
-{
-    if (file)
-        file->Close();
-    file.reset();
-}
-
-std::unique_ptr<TFileStream> OpenInputFile(const std::filesystem::path& path, std::string& error)
-{
-    return platform::OpenRegularFile(path, false, error);
-}
-
-std::string InputChangedText(const std::filesystem::path& input, const std::string& verb)
-{
-    return "\"" + input.string() + "\" changed while it was being " + verb +
-           ": its output was removed and nothing was wiped";
-}
-
-namespace {
-
-// The file a job's path stands for. The standard streams are asked for by their handles: their
-// names are this program's own ("/dev/stdin"), which Windows does not know.
-std::optional<platform::TFileIdentity> IdentityOfJobPath(const std::filesystem::path& path)
-{
-    if (IsStandardInputPath(path))
-        return platform::IdentityOfStandardStream(false);
-    if (IsStandardOutputPath(path))
-        return platform::IdentityOfStandardStream(true);
-    return platform::IdentityOfPath(path);
-}
-
-} // namespace
-
-bool IsSameFile(const std::filesystem::path& a, const std::filesystem::path& b)
-{
-    const auto first = IdentityOfJobPath(a);
-    const auto second = IdentityOfJobPath(b);
-    return first && second && *first == *second;
-}
-
-// ---- TRangeStream -----------------------------------------------------------------------------
-
-TRangeStream::TRangeStream(TFileStream& source, int64_t rangeBegin, int64_t rangeEnd)
-    : file(source), begin(rangeBegin), end(rangeEnd)
-{
-    file.Seek(begin, TSeekOrigin::Begin);
-}
-
-TRangeStream::~TRangeStream()
-{
-    // The run read ahead may be plain bytes (an input being encrypted).
-    if (ahead)
-        cipher::SecureFill(ahead.get(), ReadRunSize, 0);
-}
-
-int64_t TRangeStream::Read(void* buffer, int64_t count)
-{
-    auto* out = static_cast<uint8_t*>(buffer);
-    const int64_t wanted = std::min(count, std::max<int64_t>(0, end - begin - position));
-    int64_t done = 0;
-    while (done < wanted) {
-        if (aheadNext == aheadBytes) {
-            // Large reads go straight through; small ones are served from one long read.
-            if (wanted - done >= static_cast<int64_t>(ReadRunSize)) {
-                const int64_t n = file.Read(out + done, wanted - done);
-                done += n;
-                break;
-            }
-            if (!ahead)
-                ahead = std::make_unique<uint8_t[]>(ReadRunSize);
-            const int64_t run =
-                std::min<int64_t>(static_cast<int64_t>(ReadRunSize), end - begin - position - done);
-            aheadBytes = static_cast<size_t>(file.Read(ahead.get(), run));
-            aheadNext = 0;
-            if (aheadBytes == 0)
-                break;
-        }
-        const size_t n = std::min(aheadBytes - aheadNext, static_cast<size_t>(wanted - done));
-        std::memcpy(out + done, ahead.get() + aheadNext, n);
-        aheadNext += n;
-        done += static_cast<int64_t>(n);
-    }
-    position += done;
-    return done;
-}
-
-int64_t TRangeStream::Write(const void*, int64_t)
-{
-    throw EStreamError("Cannot write to a container being read");
-}
-
-int64_t TRangeStream::Seek(int64_t offset, TSeekOrigin origin)
-{
-    const int64_t base = origin == TSeekOrigin::Begin     ? 0
-                         : origin == TSeekOrigin::Current ? position
-                                                          : end - begin;
-    position = base + offset;
-    aheadBytes = aheadNext = 0;
-    file.Seek(begin + position, TSeekOrigin::Begin);
-    return position;
-}
-
-// ---- TReadCounter -------------------------------------------------------------------------------
-
-int64_t TReadCounter::Read(void* buffer, int64_t wanted)
-{
-    const int64_t n = source.Read(buffer, wanted);
-    if (n > 0) {
-        count += n;
-        if (sum)
-            crc32 = flate::Crc32(crc32, buffer, static_cast<size_t>(n));
-    }
-    return n;
-}
-
-int64_t TReadCounter::Write(const void*, int64_t)
-{
-    throw EStreamError("Cannot write to an input");
-}
-
-int64_t TReadCounter::Seek(int64_t, TSeekOrigin)
-{
-    throw EStreamError("Cannot seek in an input read front to back");
-}
-
-// ---- The output --------------------------------------------------------------------------------
 
 namespace {
 

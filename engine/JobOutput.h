@@ -1,6 +1,6 @@
-// The files of a running job: the input opened once as a regular file, a container read as a
-// byte range of its file, and the output, invisible until it is complete and then claimed under
-// its final name without replacing anything the user did not confirm.
+// The output of a running job: what stands at its name, the question before a replacement, and
+// the file itself, invisible until it is complete and then claimed under its final name without
+// replacing anything the user did not confirm.
 #pragma once
 
 #include "cipher/Sha1.h"
@@ -22,115 +22,6 @@ class TJobHost;
 
 // The SHA-1 of a run of bytes (the input of an encryption, the output of a decryption).
 using TDigest = std::array<uint8_t, 20>;
-
-// ---- Standard streams
-// ----------------------------------------------------------------------------
-
-// "/dev/stdin" (and its other spellings) as a job's input means the process's standard input,
-// whatever it is; "/dev/stdout" as an output means its standard output, written straight through
-// and never replaced.
-bool IsStandardInputPath(const std::filesystem::path& path);
-bool IsStandardOutputPath(const std::filesystem::path& path);
-
-// ---- The input ---------------------------------------------------------------------------------
-
-// The input of a job, opened once: the CRC-32 pass, the body, the final check and the wipe all
-// work on this open file and on what was recorded when it was opened, never on the name again.
-class TJobInput
-{
-public:
-    // Opens path without blocking (a FIFO would hold open() until a writer came, a device may
-    // never answer) and refuses anything but a regular file; false with the reason, naming the
-    // file, in error.
-    bool Open(const std::filesystem::path& path, std::string& error);
-    // Standard input that is a pipe or terminal: read once, front to back, its size unknown
-    // (Size() is -1), nothing to check afterwards and nothing to wipe.
-    bool IsStream() const { return stream; }
-
-    platform::TFileStream& File() { return *file; }
-    const std::filesystem::path& Path() const { return path; }
-    // Identity, size and modification time at Open.
-    const platform::TFileSnapshot& Snapshot() const { return snapshot; }
-    int64_t Size() const { return snapshot.Size; }
-    bool IsOpen() const { return file != nullptr; }
-
-    // True when the file is still what was recorded at Open: same size and modification time,
-    // no byte beyond the recorded size (a file of /proc reports 0 and reads more), and, when
-    // bytesRead is not negative, exactly that many bytes were read.
-    bool Unchanged(int64_t bytesRead = -1);
-    void Close();
-
-private:
-    std::filesystem::path path;
-    std::unique_ptr<platform::TFileStream> file;
-    platform::TFileSnapshot snapshot;
-    bool stream = false;
-};
-
-// Opens path for reading as TJobInput::Open does; nothing, with the reason in error, when it
-// cannot be opened or is not a regular file.
-std::unique_ptr<platform::TFileStream> OpenInputFile(const std::filesystem::path& path,
-                                                     std::string& error);
-
-// True when both paths lead to one file (device and inode), whatever their spelling, symlinks or
-// hard links; false when either leads nowhere.
-bool IsSameFile(const std::filesystem::path& a, const std::filesystem::path& b);
-
-// The message of an input that changed while a job read it ("encrypted" or "decrypted").
-std::string InputChangedText(const std::filesystem::path& input, const std::string& verb);
-
-// The bytes begin..end of a file as a stream of their own: position 0 is begin, reads end at end.
-// Reading moves the file's own position ahead of the stream's: go back to the file itself only
-// after a Seek of the file.
-class TRangeStream : public platform::TStream
-{
-public:
-    TRangeStream(platform::TFileStream& file, int64_t begin, int64_t end);
-    ~TRangeStream() override;
-    TRangeStream(const TRangeStream&) = delete;
-    TRangeStream& operator=(const TRangeStream&) = delete;
-
-    // Reads of less than ReadRunSize bytes are served from one long read of the file: the cipher
-    // reads in portions of 8192 bytes, and a system call per portion is a tenth of its time.
-    int64_t Read(void* buffer, int64_t count) override;
-    int64_t Write(const void* buffer, int64_t count) override;
-    int64_t Seek(int64_t offset, platform::TSeekOrigin origin) override;
-    int64_t Size() override { return end - begin; }
-    // Bytes delivered so far from position 0 (after seeks: the current position).
-    int64_t Position() const { return position; }
-
-private:
-    static constexpr size_t ReadRunSize = 256 * 1024;
-
-    platform::TFileStream& file;
-    int64_t begin;
-    int64_t end;
-    int64_t position = 0;
-    std::unique_ptr<uint8_t[]> ahead;
-    size_t aheadBytes = 0;
-    size_t aheadNext = 0;
-};
-
-// The bytes of another stream as they are read, counted and, when asked, summed into a CRC-32:
-// the encryption's checksum comes from the very bytes it encrypts, in the same pass.
-class TReadCounter : public platform::TStream
-{
-public:
-    TReadCounter(platform::TStream& source, bool sumCrc32) : source(source), sum(sumCrc32) {}
-    int64_t Read(void* buffer, int64_t count) override;
-    int64_t Write(const void* buffer, int64_t count) override;
-    int64_t Seek(int64_t offset, platform::TSeekOrigin origin) override;
-    int64_t Size() override { return source.Size(); }
-
-    int64_t Count() const { return count; }
-    uint32_t Crc32() const { return crc32; }
-
-private:
-    platform::TStream& source;
-    const bool sum;
-    int64_t count = 0;
-    uint32_t crc32 = 0;
-};
 
 // ---- The output --------------------------------------------------------------------------------
 
