@@ -1,6 +1,7 @@
 #include "engine/DecryptFrame.h"
 
 #include "engine/CompressedBody.h"
+#include "engine/DecryptTexts.h"
 #include "engine/ContainerHeader.h"
 #include "engine/OutputTest.h"
 #include "engine/StoredName.h"
@@ -47,13 +48,6 @@ constexpr int MaxPasswordTries = 3;
 // at most three.
 constexpr size_t MaxPasses = 3;
 
-// A reading of the password as the status page and the messages name it.
-std::string ReadingName(const TPasswordCandidate& candidate)
-{
-    const std::string pages = candidate.MatchedCodePages();
-    return pages.empty() ? std::string("typed (UTF-8)") : "code page " + pages;
-}
-
 // Wipes and removes the hidden outputs of killed jobs in directory, saying so.
 void RemoveLeftovers(TJobHost& host, const TJobOptions& options,
                      const std::filesystem::path& directory)
@@ -70,98 +64,7 @@ void RemoveLeftovers(TJobHost& host, const TJobOptions& options,
     }
 }
 
-std::string NameGuessNote(const TJobTexts& texts, const TNameReading& name)
-{
-    const TCodePage other = name.Page == TCodePage::Cp1250 ? TCodePage::Cp1252 : TCodePage::Cp1250;
-    const std::string& text =
-        name.Basis == TNameBasis::Letters ? texts.NameByLetters : texts.NameBySetting;
-    return FillText(text, {{"page", CodePageName(name.Page)},
-                           {"other", CodePageName(other)},
-                           {"text", "\"" + name.Other + "\""}});
-}
-
-// The line that names what a decryption restored, and where.
-std::string RestoredLine(const TJobTexts& texts, const std::filesystem::path& restored)
-{
-    // The folder in full: "." says nothing to someone who double-clicked a file.
-    std::error_code error;
-    std::filesystem::path folder = std::filesystem::absolute(restored, error).parent_path();
-    if (error || folder.empty())
-        folder = restored.parent_path().empty() ? "." : restored.parent_path();
-    folder = folder.lexically_normal();
-    if (folder.has_relative_path() && folder.filename().empty())
-        folder = folder.parent_path();
-    return FillText(texts.RestoredAs,
-                    {{"name", restored.filename().string()}, {"folder", folder.string()}});
-}
-
-// The readings of the password besides the one used, as the unconfirmed message names them.
-std::string OtherReadings(const std::vector<TPasswordCandidate>& candidates, size_t used)
-{
-    std::string others;
-    for (size_t i = 0; i < candidates.size(); ++i) {
-        if (i == used)
-            continue;
-        if (!others.empty())
-            others += i + 1 == candidates.size() || (i + 2 == candidates.size() && used == i + 1)
-                          ? " or "
-                          : ", ";
-        others += ReadingName(candidates[i]);
-    }
-    return others;
-}
-
 } // namespace
-
-TJobResult RefuseFileType(TJobHost& host, const std::filesystem::path& input,
-                          const std::string& reason)
-{
-    const TJobTexts& texts = host.Texts();
-    host.RefusedDisplay(LineDecryptFailed + input.string());
-    host.ShowMessage(TMessageKind::Error, reason.empty()
-                                              ? texts.InvalidFileType
-                                              : texts.InvalidFileType + "\n(" + reason + ")");
-    return JobResult(TJobOutcome::InvalidFileType, {}, reason);
-}
-
-std::optional<TJobResult> OpenContainer(TJobHost& host, const TJobOptions& options,
-                                        const std::filesystem::path& path, TContainerRange range,
-                                        TJobInput& input, TFoundContainer& container)
-{
-    const TJobTexts& texts = host.Texts();
-    // A symlink loop is no missing file: the open below says what it is.
-    if (!platform::IdentityOfPath(path) && errno != ELOOP) {
-        host.ShowMessage(TMessageKind::Error, texts.InputMissing, TFocus::DecInput);
-        return JobResult(TJobOutcome::InputMissing);
-    }
-    std::string error;
-    if (input.Open(path, error) && input.IsStream()) {
-        // The container is read by offsets (a range of its file, the table at its end).
-        error = "A container cannot be read from a pipe; save it to a file first";
-        input.Close();
-    }
-    if (!input.IsOpen()) {
-        host.ShowMessage(TMessageKind::Error, texts.UnableToOpenInput + "\n" + error);
-        return JobResult(TJobOutcome::InputUnopenable, {}, error);
-    }
-    const TContainerProbe& found = container.Found =
-        LocateContainer(input.File(), options.OldCodePage, range);
-    if (found.Fault != TProbeFault::None) {
-        host.ShowMessage(TMessageKind::Error, texts.UnableToOpenInput + "\n" + found.Reason);
-        return JobResult(TJobOutcome::InputUnopenable, {}, found.Reason);
-    }
-    // Too short to be a container, or no mark: refused before anything is created.
-    if (!found.IsContainer())
-        return RefuseFileType(host, path);
-    CurrentHeader = found.Header;
-    // Bytes read from a file are input: an unlisted cipher or mode, or a stored name that would
-    // leave the chosen directory, make the file unusable, not the program.
-    const std::optional<std::string> safeName = SafeFileName(CurrentHeader.FileName);
-    if (const std::string why = HeaderRefusal(CurrentHeader); !why.empty() || !safeName)
-        return RefuseFileType(host, path, why);
-    container.StoredName = *safeName;
-    return std::nullopt;
-}
 
 namespace {
 
