@@ -122,17 +122,8 @@ void TMainForm::RunBatch(TBatchKind kind)
     }
     if (encrypt) {
         // Typed once and confirmed once for every file.
-        TWipedText retyped;
-        const int algorithm = variabile_.AlgorithmIndex;
-        auto strength = [algorithm, language](const std::string& typed) {
-            return typed.empty() ? std::string()
-                                 : StrengthText(EstimateStrength(typed, algorithm), language);
-        };
-        if (!PasswordQuery(window_, variabile_.Text(TText::ConfirmCaption),
-                           variabile_.Text(TText::ConfirmPrompt), retyped.Value, strength))
+        if (!PasswordConfirmed(password.Value))
             return;
-        if (retyped.Value != password.Value)
-            return Refuse(TText::MsgPasswordMismatch, "edtPassword");
     }
 
     lastBatch_ = std::move(plan);

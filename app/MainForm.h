@@ -189,6 +189,9 @@ private:
     void SelectPage(int index, const std::string& title);
     // A failed check of the Start button: the message, then the focus.
     void Refuse(TText message, const char* focus);
+    // The password typed again in the confirmation dialog, with the strength row: true when it is
+    // the one in the field; a mismatch is refused and said, a cancel ends quietly.
+    bool PasswordConfirmed(const std::string& password);
     // salvage: a decryption refused as damaged keeps what can be recovered (TJobOptions::Salvage).
     // A decryption's part in a salvage: none (an encryption), the first run, whose damage the
     // window asks about itself, or the salvage after it.

@@ -29,6 +29,26 @@ void TMainForm::Refuse(TText message, const char* focus)
     window_.SetFocus(focus);
 }
 
+bool TMainForm::PasswordConfirmed(const std::string& password)
+{
+    TWipedString retyped;
+    // The dialog shows what the retyped password is worth, as the field's row does.
+    const int algorithm = variabile_.AlgorithmIndex;
+    const uint8_t language = variabile_.CurrentLanguage;
+    auto strength = [algorithm, language](const std::string& typed) {
+        return typed.empty() ? std::string()
+                             : StrengthText(EstimateStrength(typed, algorithm), language);
+    };
+    if (!PasswordQuery(window_, variabile_.Text(TText::ConfirmCaption),
+                       variabile_.Text(TText::ConfirmPrompt), retyped.Value, strength))
+        return false;
+    if (retyped.Value != password) {
+        Refuse(TText::MsgPasswordMismatch, "edtPassword");
+        return false;
+    }
+    return true;
+}
+
 void TMainForm::RunJob(const TJobEntry& job, const std::string& input, const std::string& output,
                        TSalvageStep salvage)
 {
@@ -86,19 +106,8 @@ void TMainForm::StartEncryption()
     if (password.Value.empty())
         return Refuse(TText::MsgNoPassword, "edtPassword");
 
-    TWipedString retyped;
-    // The dialog shows what the retyped password is worth, as the field's row does.
-    const int algorithm = variabile_.AlgorithmIndex;
-    const uint8_t language = variabile_.CurrentLanguage;
-    auto strength = [algorithm, language](const std::string& typed) {
-        return typed.empty() ? std::string()
-                             : StrengthText(EstimateStrength(typed, algorithm), language);
-    };
-    if (!PasswordQuery(window_, variabile_.Text(TText::ConfirmCaption),
-                       variabile_.Text(TText::ConfirmPrompt), retyped.Value, strength))
+    if (!PasswordConfirmed(password.Value))
         return;
-    if (retyped.Value != password.Value)
-        return Refuse(TText::MsgPasswordMismatch, "edtPassword");
 
     RunJob(EncryptJob(), variabile_.EncInputFile, variabile_.EncOutputFile);
 }

@@ -208,7 +208,7 @@ int main(int argc, char** argv)
 
     std::string value;
     GrabModal(QStringLiteral("password-dialog"));
-    app::TPasswordDialog dialog{"Confirm", "Please reenter your password : ", "", {}};
+    app::TPasswordDialog dialog{"Confirm", "Please reenter your password : ", "", {}, {}};
     dialog.Layout = app::PasswordDialogLayout(app::AverageCharSize(window));
     window.RunPasswordDialog(dialog);
     GrabModal(QStringLiteral("message-plain"));

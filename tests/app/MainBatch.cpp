@@ -197,21 +197,24 @@ TEST_F(Batch, EncryptsEachFileToItsOwnContainerAndSumsUp)
                                 0),
                   0u)
             << summary;
-        if (app::CountOf(batch, TBatchState::Failed))
+        if (app::CountOf(batch, TBatchState::Failed)) {
             EXPECT_NE(summary.find("Failed:\n  " + (files / "missing.txt").string() +
                                    ": Input file doesn't exist !"),
                       std::string::npos)
                 << summary;
-        if (app::CountOf(batch, TBatchState::Skipped))
+        }
+        if (app::CountOf(batch, TBatchState::Skipped)) {
             EXPECT_NE(summary.find("Skipped (the output existed and was not to be replaced):\n  " +
                                    (files / "b.txt").string()),
                       std::string::npos)
                 << summary;
-        if (c.StopAt)
+        }
+        if (c.StopAt) {
             EXPECT_NE(summary.find("Not started after Stop (untouched):\n  " +
                                    (files / "docs/c.txt").string()),
                       std::string::npos)
                 << summary;
+        }
         EXPECT_EQ(window.Messages()[0].Kind, done == c.Expected.size()
                                                  ? engine::TMessageKind::Information
                                                  : engine::TMessageKind::Warning);
