@@ -124,10 +124,12 @@ void TMainForm::RunBatch(TBatchKind kind)
         // Typed once and confirmed once for every file.
         TWipedText retyped;
         const int algorithm = variabile_.AlgorithmIndex;
-        auto strength = [algorithm, language](const std::string& typed) {
-            return typed.empty() ? std::string()
-                                 : StrengthText(EstimateStrength(typed, algorithm), language);
-        };
+        // No row in a build without the estimate.
+        std::function<std::string(const std::string&)> strength;
+        if (StrengthEstimateBuilt())
+            strength = [algorithm, language](const std::string& typed) {
+                return StrengthLine(typed, algorithm, language);
+            };
         if (!PasswordQuery(window_, variabile_.Text(TText::ConfirmCaption),
                            variabile_.Text(TText::ConfirmPrompt), retyped.Value, strength))
             return;
