@@ -35,10 +35,12 @@ bool TMainForm::PasswordConfirmed(const std::string& password)
     // The dialog shows what the retyped password is worth, as the field's row does.
     const int algorithm = variabile_.AlgorithmIndex;
     const uint8_t language = variabile_.CurrentLanguage;
-    auto strength = [algorithm, language](const std::string& typed) {
-        return typed.empty() ? std::string()
-                             : StrengthText(EstimateStrength(typed, algorithm), language);
-    };
+    // No row in a build without the estimate.
+    std::function<std::string(const std::string&)> strength;
+    if (StrengthEstimateBuilt())
+        strength = [algorithm, language](const std::string& typed) {
+            return StrengthLine(typed, algorithm, language);
+        };
     if (!PasswordQuery(window_, variabile_.Text(TText::ConfirmCaption),
                        variabile_.Text(TText::ConfirmPrompt), retyped.Value, strength))
         return false;

@@ -17,11 +17,8 @@ void TMainForm::UpdatePasswordStrength()
     std::string text;
     if (window_.PageIndex() == PageEncrypt) {
         std::string password = window_.Text("edtPassword");
-        if (!password.empty()) {
-            text = StrengthText(EstimateStrength(password, variabile_.AlgorithmIndex),
-                                variabile_.CurrentLanguage);
-            cipher::SecureFill(password.data(), password.size(), 0);
-        }
+        text = StrengthLine(password, variabile_.AlgorithmIndex, variabile_.CurrentLanguage);
+        cipher::SecureFill(password.data(), password.size(), 0);
     }
     if (window_.Text("lblStrength") != text)
         window_.SetText("lblStrength", text);

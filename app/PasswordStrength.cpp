@@ -2,7 +2,9 @@
 
 #include "cipher/BitOps.h"
 
+#ifdef MORVANE_ZXCVBN
 #include <zxcvbn.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -48,6 +50,7 @@ constexpr double CardFactor = AttackerCards * CardSha1PerSecond * Sha1Nanosecond
 constexpr double Minute = 60, Hour = 3600, Day = 86400, Year = 365.25 * Day;
 constexpr double Century = 100 * Year;
 
+#ifdef MORVANE_ZXCVBN
 // The zxcvbn library counts a letter with a diacritic as two unusual bytes and so rates
 // "parolă1" far above "parola1", while an attacker who tries the plain word tries its accented
 // forms as well. Such a password is rated as its plain form with one bit more for each letter
@@ -132,6 +135,8 @@ double ZxcvbnBits(const std::string& text)
     return std::max(0.0, bits);
 }
 
+#endif
+
 std::string Number(double value)
 {
     char buffer[32];
@@ -171,6 +176,29 @@ TStrengthEstimate EstimateFromGuesses(double log10Guesses, int algorithmIndex)
     return estimate;
 }
 
+bool StrengthEstimateBuilt()
+{
+#ifdef MORVANE_ZXCVBN
+    return true;
+#else
+    return false;
+#endif
+}
+
+std::string StrengthLine(std::string_view password, int algorithmIndex, uint8_t language)
+{
+#ifdef MORVANE_ZXCVBN
+    if (!password.empty())
+        return StrengthText(EstimateStrength(password, algorithmIndex), language);
+#else
+    (void)password;
+    (void)algorithmIndex;
+    (void)language;
+#endif
+    return {};
+}
+
+#ifdef MORVANE_ZXCVBN
 TStrengthEstimate EstimateStrength(std::string_view password, int algorithmIndex)
 {
     TScratch given, folded;
@@ -195,6 +223,7 @@ TStrengthEstimate EstimateStrength(std::string_view password, int algorithmIndex
         bits = std::min(bits, ZxcvbnBits(folded.Text) + marks);
     return EstimateFromGuesses(bits * std::log10(2.0), algorithmIndex);
 }
+#endif
 
 std::string LevelText(TStrengthLevel level, uint8_t language)
 {

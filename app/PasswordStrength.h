@@ -30,9 +30,19 @@ struct TStrengthEstimate
 // algorithmIndex (0 Twofish ... 5 Blowfish; anything else counts as the fastest of them).
 double GuessesPerSecond(int algorithmIndex);
 
+// Whether this build has the estimate: the Windows build has no zxcvbn library, so it has none,
+// and EstimateStrength is not there.
+bool StrengthEstimateBuilt();
+
+// The strength line for a typed password in the language: StrengthText of its estimate; empty for
+// an empty password and in a build without the estimate.
+std::string StrengthLine(std::string_view password, int algorithmIndex, uint8_t language);
+
+#ifdef MORVANE_ZXCVBN
 // The estimate for a typed password (UTF-8). The password is copied only into buffers that are
 // overwritten before they are freed, and nothing of it is kept or written anywhere.
 TStrengthEstimate EstimateStrength(std::string_view password, int algorithmIndex);
+#endif
 // The same from a count of guesses (as a power of ten): the time and the level alone.
 TStrengthEstimate EstimateFromGuesses(double log10Guesses, int algorithmIndex);
 

@@ -11,9 +11,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool EndsWithSo(const std::string& name)
+bool IsLibraryName(const std::string& name)
 {
-    return name.size() >= 3 && name.compare(name.size() - 3, 3, ".so") == 0;
+    const std::string_view suffix = platform::DynamicLibrarySuffix;
+    return name.size() >= suffix.size() &&
+           name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 // The text a plug-in returned, copied at once and cut to limit characters.
@@ -50,7 +52,8 @@ std::vector<fs::path> PluginCandidates(const std::vector<fs::path>& pluginDirect
         for (fs::directory_iterator it(directory, error), end; !error && it != end;
              it.increment(error)) {
             std::error_code kind;
-            if (EndsWithSo(it->path().filename().string()) && fs::is_regular_file(it->path(), kind))
+            if (IsLibraryName(it->path().filename().string()) &&
+                fs::is_regular_file(it->path(), kind))
                 files.push_back(it->path());
         }
         total += files.size();

@@ -5,8 +5,6 @@
 #include "app/MainControls.h"
 #include "platform/Ini.h"
 
-#include <ini.h>
-
 #include <algorithm>
 #include <cctype>
 #include <map>
@@ -70,13 +68,6 @@ std::string LookupKey(std::string_view section, std::string_view name)
 }
 
 using TValues = std::map<std::string, std::string>;
-
-int CollectValue(void* user, const char* section, const char* name, const char* value)
-{
-    // The first occurrence of a key counts, as the system's INI reader does.
-    static_cast<TValues*>(user)->emplace(LookupKey(section, name), value);
-    return 1;
-}
 
 int HexDigit(char c)
 {
@@ -150,8 +141,11 @@ void LoadSettings(TMainWindow& window, TVariabile& variabile,
     // unreadable file must not leave the window without any language at all. Only a regular file
     // is read, without waiting on a FIFO.
     if (std::optional<std::string> text = platform::ReadSmallFile(settingsFile)) {
-        if (ini_parse_string(text->c_str(), CollectValue, &values) < 0)
-            values.clear();
+        // The first occurrence of a key counts, as the system's INI reader does.
+        platform::ParseIniText(*text, [&values](const std::string& section, const std::string& name,
+                                                const std::string& value) {
+            values.emplace(LookupKey(section, name), value);
+        });
     }
 
     for (const TKey& key : Keys) {

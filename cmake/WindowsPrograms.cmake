@@ -1,8 +1,9 @@
-# The Windows programs (morvane-cli.exe and the self-decrypting module extractor-win64.dat) and
-# the tests of the Windows side of platform/, from this same tree configured with the mingw-w64
-# cross compiler (cmake/mingw/toolchain-x86_64.cmake) into <build>/windows, when it and zlib for
-# it are installed (`make deps` installs them); without them the Linux programs build as before
-# and no Windows program is made.
+# The Windows programs (the window morvane.exe, morvane-cli.exe and the self-decrypting module
+# extractor-win64.dat, all in <build>/windows/bin) and the tests of the Windows side (platform/
+# and the Win32 window), from this same tree configured with the mingw-w64 cross compiler
+# (cmake/mingw/toolchain-x86_64.cmake) into <build>/windows, when it and zlib for it are
+# installed (`make deps` installs them); without them the Linux programs build as before and no
+# Windows program is made.
 find_program(MORVANE_MINGW_CXX x86_64-w64-mingw32-g++-posix)
 find_file(MORVANE_MINGW_ZLIB libz.a PATHS /usr/x86_64-w64-mingw32/lib NO_DEFAULT_PATH)
 if(MORVANE_MINGW_CXX AND MORVANE_MINGW_ZLIB)
@@ -38,6 +39,7 @@ if(MORVANE_MINGW_CXX AND MORVANE_MINGW_ZLIB)
       ${CMAKE_BINARY_DIR}/windows/bin/extractor-win64.dat ${MORVANE_BIN_DIR}/extractor-win64.dat)
   set(MORVANE_WINDOWS_MODULE ${MORVANE_BIN_DIR}/extractor-win64.dat CACHE INTERNAL "")
   set(MORVANE_WINDOWS_CLI ${CMAKE_BINARY_DIR}/windows/bin/morvane-cli.exe CACHE INTERNAL "")
+  set(MORVANE_WINDOWS_WINDOW ${CMAKE_BINARY_DIR}/windows/bin/morvane.exe CACHE INTERNAL "")
   # The window's test that makes a self-decrypting file for Windows and runs it under Wine (in
   # the prefix of tests/CMakeLists.txt).
   if(TARGET gui_QtJobs_tests)
@@ -52,4 +54,5 @@ else()
                  "no Windows program is built")
   set(MORVANE_WINDOWS_MODULE "" CACHE INTERNAL "")
   set(MORVANE_WINDOWS_CLI "" CACHE INTERNAL "")
+  set(MORVANE_WINDOWS_WINDOW "" CACHE INTERNAL "")
 endif()

@@ -23,6 +23,20 @@ public:
     using Exception::Exception;
 };
 
+#ifdef _WIN32
+// On Windows the association lives in the registry: ".mvx" names the class
+// AssociationProgId, whose open command runs the program with the file as its first argument.
+inline constexpr const char* AssociationProgId = "Morvane.Container";
+
+struct TAssociationPlaces
+{
+    // The key under HKEY_CURRENT_USER that holds the user's classes (Windows merges it into
+    // HKEY_CLASSES_ROOT); a test names a key of its own.
+    std::string ClassesKey = "Software\\Classes";
+    // Tell the shell that associations changed, so Explorer shows the new icon and verb.
+    bool RefreshDatabases = true;
+};
+#else
 struct TAssociationPlaces
 {
     std::filesystem::path DataHome;   // $XDG_DATA_HOME, by default ~/.local/share
@@ -35,6 +49,7 @@ struct TAssociationPlaces
     std::filesystem::path DesktopEntry() const; // <data>/applications/morvane-open.desktop
     std::filesystem::path MimeApps() const;     // <config>/mimeapps.list
 };
+#endif
 
 // The places of the user running the program; an XDG variable that is unset, empty or not an
 // absolute path counts as unset.
@@ -57,6 +72,7 @@ void RemoveAssociation(const TAssociationPlaces& places);
 // failed write, counts: removing then takes it away).
 bool AssociationPresent(const TAssociationPlaces& places);
 
+#ifndef _WIN32
 // ---- The pieces' contents (also what the tests compare) ----------------------------------------
 std::string MimePackageText();
 std::string DesktopEntryText(const std::filesystem::path& programFile, const std::string& icon);
@@ -67,5 +83,6 @@ std::string DesktopExecProgram(const std::filesystem::path& programFile);
 // mimeapps.list's text with the default-application line set, and with it taken out.
 std::string WithDefaultApplication(const std::string& mimeApps);
 std::string WithoutDefaultApplication(const std::string& mimeApps);
+#endif
 
 } // namespace mv::platform

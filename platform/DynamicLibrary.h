@@ -9,6 +9,13 @@
 
 namespace mv::platform {
 
+// How a loadable library's file name ends on this system.
+#ifdef _WIN32
+inline constexpr const char* DynamicLibrarySuffix = ".dll";
+#else
+inline constexpr const char* DynamicLibrarySuffix = ".so";
+#endif
+
 // A library that cannot be loaded; the message is the loader's own reason.
 class EDLLLoadError : public Exception
 {

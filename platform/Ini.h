@@ -6,6 +6,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -22,6 +23,17 @@ struct TIniSection
 // The text of sections and keys as WriteIniFile writes it: "[Name]" lines, Key=Value lines, an
 // empty line between sections.
 std::string IniText(const std::vector<TIniSection>& sections);
+
+// Reads INI text line by line and hands over every key in the order written, with the section it
+// is in ("" before the first header): "[Section]" headers, "Key=Value" or "Key: Value" lines, the
+// spaces around names and values taken off, whole-line comments after ";" or "#", a comment after
+// " ;" at a value's end, and a byte-order mark at the start ignored. An indented line after a key
+// continues it and is handed over under the same key again (a reader that keeps the first
+// occurrence of a key keeps the first line). Lines that are none of these are skipped; reading
+// goes on after them.
+using TIniKeyFunction = std::function<void(const std::string& section, const std::string& key,
+                                           const std::string& value)>;
+void ParseIniText(const std::string& text, const TIniKeyFunction& onKey);
 
 // The whole of path when it is a regular file (a link to one counts) of at most maxBytes;
 // nothing otherwise, with the reason in error when given. Opening does not block on a FIFO.

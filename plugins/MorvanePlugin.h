@@ -47,6 +47,8 @@ extern "C" {
 
 /* The toolkit name Morvane's own window reports in MorvaneApplication.WindowToolkit. */
 #define MORVANE_TOOLKIT_QT6_WIDGETS "Qt6Widgets"
+/* On Windows: ParentWindow is the main window's HWND. */
+#define MORVANE_TOOLKIT_WIN32 "Win32"
 
 /*
  * The application object D_EXEC receives. It and everything it points to belong to the program

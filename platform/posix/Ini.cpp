@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <ini.h>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -100,17 +101,16 @@ void SyncDirectory(const std::filesystem::path& directory)
 
 } // namespace
 
-std::string IniText(const std::vector<TIniSection>& sections)
+void ParseIniText(const std::string& text, const TIniKeyFunction& onKey)
 {
-    std::string text;
-    for (size_t i = 0; i < sections.size(); ++i) {
-        if (i > 0)
-            text += '\n';
-        text += '[' + sections[i].Name + "]\n";
-        for (const auto& [key, value] : sections[i].Keys)
-            text += key + '=' + value + '\n';
-    }
-    return text;
+    // libinih reads the same lines the Windows side's own reader does (platform/windows/Ini.cpp).
+    ini_parse_string(
+        text.c_str(),
+        [](void* user, const char* section, const char* name, const char* value) {
+            (*static_cast<const TIniKeyFunction*>(user))(section, name, value);
+            return 1;
+        },
+        const_cast<TIniKeyFunction*>(&onKey));
 }
 
 std::optional<std::string> ReadSmallFile(const std::filesystem::path& path, std::string* error,
