@@ -4,6 +4,7 @@
 #include "tests/support/ProcessRunner.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/WindowsProgram.h"
 
 #include <gtest/gtest.h>
 
@@ -89,24 +90,9 @@ protected:
 TEST_F(WindowsCliTest, IsAStaticConsoleProgramThatNeedsOnlyTheSystemsOwnLibraries)
 {
     const std::vector<uint8_t> bytes = ReadBytes(WindowsCli);
-    ASSERT_GT(bytes.size(), 0x40u);
-    const uint32_t pe = bytes[0x3C] | bytes[0x3D] << 8 | bytes[0x3E] << 16 | bytes[0x3F] << 24;
-    ASSERT_LT(pe + 0x60u, bytes.size());
-    EXPECT_EQ(std::string(bytes.begin() + pe, bytes.begin() + pe + 4), std::string("PE\0\0", 4));
     // Subsystem 3: the Windows console, so a batch file waits for it and gets its status.
-    EXPECT_EQ(bytes[pe + 24 + 68] | bytes[pe + 24 + 69] << 8, 3);
-    const std::string text(bytes.begin(), bytes.end());
-    std::vector<std::string> dlls;
-    static const std::regex dll("[A-Za-z0-9_\\-]+\\.(dll|DLL)");
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), dll);
-         it != std::sregex_iterator(); ++it) {
-        std::string name = it->str();
-        std::transform(name.begin(), name.end(), name.begin(), ::tolower);
-        if (std::find(dlls.begin(), dlls.end(), name) == dlls.end())
-            dlls.push_back(name);
-    }
-    std::sort(dlls.begin(), dlls.end());
-    EXPECT_EQ(dlls, (std::vector<std::string>{"kernel32.dll", "msvcrt.dll"}));
+    EXPECT_EQ(test::WindowsSubsystem(bytes), 3);
+    EXPECT_EQ(test::ImportedDlls(bytes), (std::vector<std::string>{"kernel32.dll", "msvcrt.dll"}));
 }
 
 // Every cipher, a mode each, plain and compressed: a container one program writes under a

@@ -9,6 +9,7 @@
 #include "tests/support/RecordingHost.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/WindowsProgram.h"
 
 #include <gtest/gtest.h>
 
@@ -152,29 +153,9 @@ protected:
 TEST_F(WindowsExtractorTest, IsAWindowsConsoleProgramThatNeedsOnlyTheSystemsOwnLibraries)
 {
     const std::vector<uint8_t> bytes = ReadBytes(Module);
-    ASSERT_GT(bytes.size(), 0x40u);
-    EXPECT_EQ(bytes[0], 'M');
-    EXPECT_EQ(bytes[1], 'Z');
-    const uint32_t pe = bytes[0x3C] | bytes[0x3D] << 8 | bytes[0x3E] << 16 | bytes[0x3F] << 24;
-    ASSERT_LT(pe + 0x60u, bytes.size());
-    EXPECT_EQ(std::string(bytes.begin() + pe, bytes.begin() + pe + 4), std::string("PE\0\0", 4));
-    // Machine x86-64; optional header PE32+; subsystem 3: the Windows console.
-    EXPECT_EQ(bytes[pe + 4] | bytes[pe + 5] << 8, 0x8664);
-    EXPECT_EQ(bytes[pe + 24] | bytes[pe + 25] << 8, 0x20B);
-    EXPECT_EQ(bytes[pe + 24 + 68] | bytes[pe + 24 + 69] << 8, 3);
-    // The DLLs it imports are named in its import table: the kernel's and the C library's only.
-    const std::string text(bytes.begin(), bytes.end());
-    std::vector<std::string> dlls;
-    static const std::regex dll("[A-Za-z0-9_\\-]+\\.(dll|DLL)");
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), dll);
-         it != std::sregex_iterator(); ++it) {
-        std::string name = it->str();
-        std::transform(name.begin(), name.end(), name.begin(), ::tolower);
-        if (std::find(dlls.begin(), dlls.end(), name) == dlls.end())
-            dlls.push_back(name);
-    }
-    std::sort(dlls.begin(), dlls.end());
-    EXPECT_EQ(dlls, (std::vector<std::string>{"kernel32.dll", "msvcrt.dll"}));
+    // The Windows console (subsystem 3), and the kernel's and the C library's DLLs only.
+    EXPECT_EQ(test::WindowsSubsystem(bytes), 3);
+    EXPECT_EQ(test::ImportedDlls(bytes), (std::vector<std::string>{"kernel32.dll", "msvcrt.dll"}));
 }
 
 // Every cipher and mode, plain and compressed, made by morvane-cli encrypt --sfx (whose target
