@@ -1,6 +1,7 @@
 #include "cli/Printable.h"
 
 #include "engine/StoredName.h"
+#include "platform/FileSystem.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -11,11 +12,7 @@ namespace {
 
 // On Windows the backslash separates a path's parts and is in no name: shown as it is. Elsewhere it
 // is a name's character, escaped so that an escape in a name cannot be read as one of ours.
-#ifdef _WIN32
-constexpr bool EscapeBackslash = false;
-#else
-constexpr bool EscapeBackslash = true;
-#endif
+constexpr bool EscapeBackslash = !platform::BackslashSeparates;
 
 // Length of the UTF-8 sequence at text[i] that stands for a printable character, 0 otherwise.
 size_t PrintableSequence(const std::string& text, size_t i)

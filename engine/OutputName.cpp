@@ -1,5 +1,7 @@
 #include "engine/OutputName.h"
 
+#include "platform/FileSystem.h"
+
 namespace mv::engine {
 
 namespace {
@@ -8,11 +10,7 @@ namespace {
 // too, which its users type and its dialogs return); npos when there is none.
 size_t LastSeparator(const std::string& path)
 {
-#ifdef _WIN32
-    return path.find_last_of("/\\");
-#else
-    return path.rfind('/');
-#endif
+    return platform::BackslashSeparates ? path.find_last_of("/\\") : path.rfind('/');
 }
 
 } // namespace

@@ -12,10 +12,13 @@
 namespace mv::platform {
 
 // File names follow Windows' rules (no <>:"|?*, no device names, no trailing dots or spaces).
+// And "\\" separates a path's parts, as "/" does, and is in no name.
 #ifdef _WIN32
 inline constexpr bool WindowsNames = true;
+inline constexpr bool BackslashSeparates = true;
 #else
 inline constexpr bool WindowsNames = false;
+inline constexpr bool BackslashSeparates = false;
 #endif
 
 // Device and inode: equal for every name of one file.

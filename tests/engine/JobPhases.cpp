@@ -51,10 +51,13 @@ struct TCase
 
 const char* const Password = "phase password";
 
+// Another program lengthens the job's input while the job runs: what a user's other programs
+// do to it, not an output of ours.
 void AppendBytes(const fs::path& path, const Bytes& bytes)
 {
     std::ofstream file(path, std::ios::binary | std::ios::app);
-    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    file.write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
 }
 
 // The names a user would see in a folder, and the hidden ones a job may leave.

@@ -384,7 +384,7 @@ TEST(InstalledUnderAPrefix, FileManagerActionsAreValidAndPassTheSelectedFiles)
 
     enum TKind
     {
-        DesktopEntry, // read as the desktop entry specification says (Dolphin, "Open with")
+        DesktopEntry, // read by the rules of freedesktop desktop entries (Dolphin, "Open with")
         ServiceMenu,  // Dolphin's: a desktop entry of KDE's type Service
         NemoAction,   // Nemo: tokens quoted as Quote= says, the line split as a shell does
         NautilusScript
