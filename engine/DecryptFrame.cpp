@@ -1,8 +1,9 @@
 #include "engine/DecryptFrame.h"
 
 #include "engine/CompressedBody.h"
-#include "engine/DecryptTexts.h"
 #include "engine/ContainerHeader.h"
+#include "engine/DecryptPassword.h"
+#include "engine/DecryptTexts.h"
 #include "engine/OutputTest.h"
 #include "engine/StoredName.h"
 #include "engine/TextCodec.h"
@@ -41,32 +42,9 @@ std::filesystem::path ClaimFreeNameOrBeside(TJobOutput& output, const TOutputTar
     }
 }
 
-// The tries a typed password gets at a container with a check value.
-constexpr int MaxPasswordTries = 3;
-
 // Passes over a body without a check value: one for each reading of the password, which gives
 // at most three.
 constexpr size_t MaxPasses = 3;
-
-// Wipes and removes the hidden outputs of killed jobs in directory, saying so.
-void RemoveLeftovers(TJobHost& host, const TJobOptions& options,
-                     const std::filesystem::path& directory)
-{
-    for (const std::filesystem::path& leftover :
-         platform::DeadHiddenOutputs(directory.empty() ? std::filesystem::path(".") : directory)) {
-        std::string error;
-        if (WipeFile(host, leftover, options.SecureWipe, &error))
-            host.PassNote("Wiped and removed " + leftover.filename().string() +
-                          ", left by a decryption into this folder that was killed");
-        else
-            host.PassNote("A decryption into this folder that was killed left " +
-                          leftover.filename().string() + ", which could not be removed: " + error);
-    }
-}
-
-} // namespace
-
-namespace {
 
 // One decryption from a usable header to its ending, in the order it happens: the password's
 // reading, the restored name, the refusals that come before anything is created (same file,
@@ -80,8 +58,8 @@ public:
                 const TDecryptDestination& destination, const std::string& storedName,
                 const TDecryptBody& body)
         : host(host), options(options), input(input), destination(destination),
-          storedName(storedName), body(body), texts(host.Texts()),
-          inputText(input.Path().string())
+          storedName(storedName), body(body), texts(host.Texts()), inputText(input.Path().string()),
+          password(host, options)
     {
     }
 
@@ -100,39 +78,11 @@ public:
     }
 
 private:
-    void ReadPassword()
-    {
-        const TTypedPassword typed(host);
-        candidates = PasswordCandidates(typed.Text(), options.PasswordReading);
-    }
-
-    // One key setup for each reading of the password; the check value picks the one that fits.
-    bool TryReadings()
-    {
-        for (size_t i = 0; i < candidates.size(); ++i) {
-            auto keyed = CreateJobCipherById(host, CurrentHeader.CipherId, CurrentHeader.ModeIndex,
-                                             candidates[i].Bytes);
-            std::array<uint8_t, 8> check = storedCheck;
-            keyed->DecryptBuffer(check.data(), check.data(), 8);
-            if (std::equal(check.begin(), check.begin() + 4, check.begin() + 4)) {
-                CurrentHeader.SetCheckBytes(check);
-                currentCipher = std::move(keyed);
-                chosen = i;
-                return true;
-            }
-            if (i == 0)
-                CurrentHeader.SetCheckBytes(check);
-        }
-        return false;
-    }
-
-    // The container may hold the typed password as the bytes of either Windows code page or as
-    // UTF-8: one key setup for each reading. Where there is a check value it picks the reading
-    // before anything is created, and the body is decrypted once, with that cipher.
+    // The password's reading, chosen by the check value where there is one, before anything is
+    // created.
     std::optional<TJobResult> ChoosePassword()
     {
-        ReadPassword();
-        if (candidates.empty()) {
+        if (!password.Read()) {
             // Only where one reading was asked: the password has no bytes in its code page.
             const std::string message = "The password cannot be read as " +
                                         ReadingName(*options.PasswordReading) +
@@ -141,21 +91,7 @@ private:
             host.ShowMessage(TMessageKind::Error, message);
             return JobResult(TJobOutcome::InvalidPassword, {}, message);
         }
-        checked = body.AlwaysChecked || CurrentHeader.HasPasswordCheck;
-        storedCheck = CurrentHeader.CheckBytes();
-        if (!checked)
-            return std::nullopt;
-        passwordRefused = !TryReadings();
-        // A typed password gets more tries: the check value tells a wrong one before anything is
-        // created, so another costs nothing but the key setups.
-        for (int triesLeft = MaxPasswordTries - 1;
-             passwordRefused && triesLeft > 0 && host.AskPasswordAgain(triesLeft); --triesLeft) {
-            ReadPassword();
-            if (host.StopRequested() || candidates.empty())
-                break;
-            CurrentHeader.SetCheckBytes(storedCheck);
-            passwordRefused = !TryReadings();
-        }
+        password.Choose(body.AlwaysChecked);
         return std::nullopt;
     }
 
@@ -164,8 +100,8 @@ private:
     void NameOutput()
     {
         name = ReadStoredName(CurrentHeader.FileName, CurrentHeader.NameTail,
-                              passwordRefused ? nullptr : &candidates[chosen], options.OldCodePage,
-                              options.PasswordReading);
+                              password.Refused ? nullptr : &password.Candidates[password.Chosen],
+                              options.OldCodePage, options.PasswordReading);
         std::string safeName = SafeFileName(name.Text).value_or(storedName);
         if (name.Guessed && !name.Other.empty())
             nameNotes.push_back(NameGuessNote(texts, name));
@@ -175,15 +111,13 @@ private:
             const std::string taken = WindowsFileName(safeName);
             if (taken != safeName) {
                 host.PassNote("\"" + safeName +
-                              "\" cannot be a file name on Windows; restored as \"" + taken +
-                              "\"");
+                              "\" cannot be a file name on Windows; restored as \"" + taken + "\"");
                 safeName = taken;
             }
         }
         // 255 8-bit characters read as UTF-8 can be longer than a name may be here: cut, and
         // said.
-        if (const std::string fitted = platform::NameWithSuffix(safeName, "");
-            fitted != safeName) {
+        if (const std::string fitted = platform::NameWithSuffix(safeName, ""); fitted != safeName) {
             host.PassNote("\"" + safeName + "\" is too long for a file name here; restored as \"" +
                           fitted + "\"");
             safeName = fitted;
@@ -205,7 +139,7 @@ private:
         // A wrong password is told before any question and before anything is created: the
         // check value needs no output, and nothing may be risked for a password that opens
         // nothing.
-        if (passwordRefused) {
+        if (password.Refused) {
             input.Close();
             host.RefusedDisplay(LineDecryptFailed + inputText);
             host.ShowMessage(TMessageKind::Information, texts.InvalidPassword);
@@ -232,9 +166,9 @@ private:
         // Without a check value only the CRC-32 of a whole pass tells the right reading: each
         // reading is a pass of its own, at most MaxPasses. Bytes written straight through to a
         // device or FIFO cannot be taken back, so there the first reading is the only one.
-        passCount = !checked && !body.Cut && CurrentHeader.HasCrc && body.Rewind &&
+        passCount = !password.Checked && !body.Cut && CurrentHeader.HasCrc && body.Rewind &&
                             target.Kind != TOutputKind::PassThrough
-                        ? std::min(candidates.size(), MaxPasses)
+                        ? std::min(password.Candidates.size(), MaxPasses)
                         : 1;
         // A salvage asked for in advance writes beside the restored name and replaces nothing:
         // the question about a file at that name waits until a decryption that turned out whole
@@ -284,7 +218,7 @@ private:
         // What an earlier decryption into this folder left when it was killed (a stick pulled,
         // the power gone) on a file system without unnamed files: wiped and removed, and said.
         if (destination.Named.empty() && target.Kind != TOutputKind::PassThrough)
-            RemoveLeftovers(host, options, output.parent_path());
+            RemoveDeadOutputs(host, output.parent_path(), options.SecureWipe);
         std::string error;
         if (!NewOutput(error)) {
             host.ShowMessage(TMessageKind::Error,
@@ -307,14 +241,14 @@ private:
     std::string PassText(size_t pass) const
     {
         return "pass " + std::to_string(pass + 1) + " of " + std::to_string(passCount) +
-               ": password as " + ReadingName(candidates[pass]);
+               ": password as " + ReadingName(password.Candidates[pass]);
     }
 
     // The partial output holds plain bytes: wiped, not merely deleted, on every way out but the
     // finished one.
     TJobResult Fail(TJobOutcome outcome, const std::string& message, TMessageKind kind)
     {
-        currentCipher.reset();
+        password.Cipher.reset();
         input.Close();
         outputFile->Discard(&host, options.SecureWipe);
         host.EndLoop();
@@ -332,11 +266,11 @@ private:
                 if (pass > 0)
                     if (std::optional<TJobResult> failed = NextPass(pass))
                         return failed;
-                if (!currentCipher)
-                    currentCipher =
-                        CreateJobCipherById(host, CurrentHeader.CipherId,
-                                            CurrentHeader.ModeIndex, candidates[chosen].Bytes);
-                end = body.Run(*currentCipher, *outputFile);
+                if (!password.Cipher)
+                    password.Cipher =
+                        CreateJobCipherById(host, CurrentHeader.CipherId, CurrentHeader.ModeIndex,
+                                            password.Candidates[password.Chosen].Bytes);
+                end = body.Run(*password.Cipher, *outputFile);
                 if (end != TLoopEnd::Finished)
                     break;
                 host.EndLoop();
@@ -357,24 +291,24 @@ private:
             return Fail(TJobOutcome::OutputTaken, OutputTakenText(output, input.Path()),
                         TMessageKind::Error);
         } catch (const EDamagedContainer& e) {
-            currentCipher.reset();
+            password.Cipher.reset();
             const std::string reason = e.what();
-            if (body.Damaged && checked) {
+            if (body.Damaged && password.Checked) {
                 outputFile->Discard(&host, options.SecureWipe);
                 host.EndLoop();
-                return body.Damaged(reason, candidates[chosen]);
+                return body.Damaged(reason, password.Candidates[password.Chosen]);
             }
             Fail(TJobOutcome::Damaged, FillText(texts.Damage.Damaged, {{"reason", reason}}),
                  TMessageKind::Error);
             return JobResult(TJobOutcome::Damaged, output, reason);
         } catch (const platform::Exception& e) {
-            currentCipher.reset();
+            password.Cipher.reset();
             if (input.IsOpen() && !input.Unchanged())
                 return Fail(TJobOutcome::InputChanged, InputChangedText(input.Path(), "decrypted"),
                             TMessageKind::Error);
             return Fail(TJobOutcome::IoFailed, e.what(), TMessageKind::Error);
         }
-        currentCipher.reset();
+        password.Cipher.reset();
         if (test.End == TTestEnd::Failed)
             return Fail(TJobOutcome::TestFailed,
                         texts.TestFailed + output.string() + "\n(" + test.Reason + ")",
@@ -393,8 +327,8 @@ private:
             return Fail(TJobOutcome::OutputUncreatable,
                         std::string(TextUnableToCreateOutput) + "\n" + error, TMessageKind::Error);
         body.Rewind();
-        chosen = pass;
-        currentCipher.reset();
+        password.Chosen = pass;
+        password.Cipher.reset();
         host.BeginDisplay(TextTaskDecrypting + inputText + " (" + PassText(pass) + ")");
         host.PassNote("CRC-32 mismatch; " + PassText(pass));
         return std::nullopt;
@@ -406,8 +340,7 @@ private:
     {
         if (crcMatches && testWanted) {
             const std::optional<uint32_t> storedCrc =
-                CurrentHeader.HasCrc ? std::optional<uint32_t>(CurrentHeader.Crc32)
-                                     : std::nullopt;
+                CurrentHeader.HasCrc ? std::optional<uint32_t>(CurrentHeader.Crc32) : std::nullopt;
             test = TestRestoredFile(host, options, *outputFile, outputFile->WrittenDigest(),
                                     storedCrc);
             tested = test.End == TTestEnd::Passed;
@@ -462,8 +395,8 @@ private:
         result.NameCodePage = name.Page;
         result.NameCodePageGuessed = name.Guessed;
         // Said only where something proved the reading: a check value or the CRC-32.
-        if (checked || CurrentHeader.HasCrc)
-            result.PasswordCodePage = candidates[chosen].MatchedCodePages();
+        if (password.Checked || CurrentHeader.HasCrc)
+            result.PasswordCodePage = password.Candidates[password.Chosen].MatchedCodePages();
         CurrentHeader.Clear();
         return confirmable ? EndVerified(std::move(result)) : EndUnconfirmed(std::move(result));
     }
@@ -473,13 +406,14 @@ private:
     TJobResult EndCrcMismatch()
     {
         const TDamageMap damage =
-            checked ? PlainDamageMap(outputFile->BytesWritten(), CurrentHeader.CipherId,
-                                     CurrentHeader.ModeIndex,
-                                     CurrentHeader.PlainLength &&
-                                         *CurrentHeader.PlainLength == outputFile->BytesWritten(),
-                                     texts.Damage)
-                    : TDamageMap{};
-        if (checked && options.Salvage && target.Kind != TOutputKind::PassThrough)
+            password.Checked
+                ? PlainDamageMap(outputFile->BytesWritten(), CurrentHeader.CipherId,
+                                 CurrentHeader.ModeIndex,
+                                 CurrentHeader.PlainLength &&
+                                     *CurrentHeader.PlainLength == outputFile->BytesWritten(),
+                                 texts.Damage)
+                : TDamageMap{};
+        if (password.Checked && options.Salvage && target.Kind != TOutputKind::PassThrough)
             return KeepPlainSalvage(host, options, *outputFile, output, input.Path(), damage);
         // Known wrong, and kept for what can still be saved from it, never under the real name.
         std::filesystem::path kept;
@@ -492,7 +426,7 @@ private:
                 message += (pass == 0               ? " "
                             : pass + 1 == passCount ? " and as "
                                                     : ", as ") +
-                           ReadingName(candidates[pass]);
+                           ReadingName(password.Candidates[pass]);
             message += "; none gave the stored CRC-32. The last one is kept.";
         }
         try {
@@ -546,10 +480,11 @@ private:
             message += "\n\n" + texts.NotConfirmedLeftAlone + output.string() + "\n" +
                        texts.NotConfirmedKeptAs + result.OutputPath.string();
         }
-        if (candidates.size() > 1)
+        if (password.Candidates.size() > 1)
             message += "\n\n" +
-                       FillText(texts.ReadingUsed, {{"reading", ReadingName(candidates[chosen])},
-                                                    {"others", OtherReadings(candidates, chosen)}});
+                       FillText(texts.ReadingUsed,
+                                {{"reading", ReadingName(password.Candidates[password.Chosen])},
+                                 {"others", OtherReadings(password.Candidates, password.Chosen)}});
         // The container may be the only way back to the data: it stays.
         if (options.DecWipeInput) {
             result.WipeSkipped = true;
@@ -584,13 +519,13 @@ private:
             }
         }
         host.ClearPassword();
-        host.FinishedDisplay(LineDecryptOk + inputText +
-                                 (result.PasswordCodePage.empty()
-                                      ? std::string()
-                                      : " (" + texts.PasswordMatchedAs + result.PasswordCodePage +
-                                            ")") +
-                                 stoppedBeforeWipe,
-                             true);
+        host.FinishedDisplay(
+            LineDecryptOk + inputText +
+                (result.PasswordCodePage.empty()
+                     ? std::string()
+                     : " (" + texts.PasswordMatchedAs + result.PasswordCodePage + ")") +
+                stoppedBeforeWipe,
+            true);
         TellRestored(output);
         if (!wipeReport.empty())
             host.WipeNote(wipeReport);
@@ -607,12 +542,7 @@ private:
     const std::string inputText;
 
     // The password: its readings, the one the check value (or the CRC-32) chose, its cipher.
-    std::vector<TPasswordCandidate> candidates;
-    bool checked = false;
-    std::array<uint8_t, 8> storedCheck{};
-    std::unique_ptr<cipher::TMV_blockcipher> currentCipher;
-    size_t chosen = 0;
-    bool passwordRefused = false;
+    TPasswordChoice password;
     // The restored name and where it goes.
     TNameReading name;
     std::vector<std::string> nameNotes;

@@ -360,59 +360,26 @@ void TJobOutput::NameHidden()
 
 void TJobOutput::Claim()
 {
-    const std::string taken = Quoted(finalPath) + " is not the file it was when the job began";
-    if (!confirmed) {
-        // Nothing was there when the job began (or nothing may be replaced): the name is taken
-        // only while it is still free, in one step.
-        if (unnamed) {
-            if (platform::NameUnnamed(*file, finalPath)) {
-                unnamed = false;
-                return;
-            }
-            if (errno == EEXIST)
-                throw ENameTaken(taken);
-            // No way to link the unnamed file here: through a hidden name, as below.
-            NameHidden();
-        }
-        std::string reason;
-        if (platform::RenameNoReplace(temporaryPath, finalPath, &reason)) {
-            temporaryPath.clear();
+    if (!confirmed && unnamed) {
+        // An unnamed file takes a free name in one step, without a hidden name between.
+        if (platform::NameUnnamed(*file, finalPath)) {
+            unnamed = false;
             return;
         }
         if (errno == EEXIST)
-            throw ENameTaken(taken);
-        throw EStreamError("Cannot give the finished output its name " + Quoted(finalPath) + ": " +
-                           reason);
+            throw ENameTaken(Quoted(finalPath) + " is not the file it was when the job began");
+        // No way to link the unnamed file here: through a hidden name, as every other output.
     }
-    // The user confirmed replacing one file: swap the names in one step, then look at what came
-    // out. Anything but the confirmed file is put back where it was.
     NameHidden();
     std::string reason;
-    if (platform::ExchangeNames(temporaryPath, finalPath, &reason)) {
-        if (platform::IdentityOfName(temporaryPath) == confirmed) {
-            platform::RemoveName(temporaryPath);
-            temporaryPath.clear();
-            return;
-        }
-        platform::ExchangeNames(temporaryPath, finalPath);
-        throw ENameTaken(taken);
-    }
-    if (errno == ENOENT) {
-        // The confirmed file went away meanwhile: the name is taken only while still free.
-        if (platform::RenameNoReplace(temporaryPath, finalPath, &reason)) {
-            temporaryPath.clear();
-            return;
-        }
-        if (errno == EEXIST)
-            throw ENameTaken(taken);
-    } else if (errno == EINVAL || errno == ENOSYS) {
-        // No exchange on this file system: look, then replace.
-        if (platform::IdentityOfName(finalPath) != confirmed)
-            throw ENameTaken(taken);
-        if (platform::RenameReplace(temporaryPath, finalPath, &reason)) {
-            temporaryPath.clear();
-            return;
-        }
+    switch (platform::ClaimName(temporaryPath, finalPath, confirmed, &reason)) {
+    case platform::TNameClaim::Claimed:
+        temporaryPath.clear();
+        return;
+    case platform::TNameClaim::Taken:
+        throw ENameTaken(Quoted(finalPath) + " is not the file it was when the job began");
+    case platform::TNameClaim::Failed:
+        break;
     }
     throw EStreamError("Cannot give the finished output its name " + Quoted(finalPath) + ": " +
                        reason);

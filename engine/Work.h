@@ -232,4 +232,8 @@ bool WipeFile(TJobHost& host, const std::filesystem::path& path, bool secureWipe
 bool WipeOpenFile(TJobHost& host, platform::TFileStream& file, bool secureWipe,
                   std::string* error = nullptr);
 
+// Wipes and removes the hidden outputs of killed decryptions in directory (they may hold plain
+// bytes), saying so for each.
+void RemoveDeadOutputs(TJobHost& host, const std::filesystem::path& directory, bool secureWipe);
+
 } // namespace mv::engine

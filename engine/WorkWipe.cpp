@@ -237,4 +237,18 @@ bool WipeFile(TJobHost& host, const std::filesystem::path& path, bool secureWipe
     return true;
 }
 
+void RemoveDeadOutputs(TJobHost& host, const std::filesystem::path& directory, bool secureWipe)
+{
+    for (const std::filesystem::path& leftover :
+         platform::DeadHiddenOutputs(directory.empty() ? std::filesystem::path(".") : directory)) {
+        std::string error;
+        if (WipeFile(host, leftover, secureWipe, &error))
+            host.PassNote("Wiped and removed " + leftover.filename().string() +
+                          ", left by a decryption into this folder that was killed");
+        else
+            host.PassNote("A decryption into this folder that was killed left " +
+                          leftover.filename().string() + ", which could not be removed: " + error);
+    }
+}
+
 } // namespace mv::engine

@@ -19,6 +19,16 @@ class EStreamError : public Exception
 {
 public:
     using Exception::Exception;
+    EStreamError(const std::string& message, const std::string& reason)
+        : Exception(message), reason_(reason)
+    {
+    }
+    // The system's reason alone, for a caller whose message names the file itself; the whole
+    // message where none was given.
+    std::string Reason() const { return reason_.empty() ? Message() : reason_; }
+
+private:
+    std::string reason_;
 };
 
 } // namespace mv::platform

@@ -103,15 +103,16 @@ std::unique_ptr<TFileStream> CreateUnnamed(const std::filesystem::path& director
 // the name is taken); the file then stays unnamed.
 bool NameUnnamed(TFileStream& file, const std::filesystem::path& to);
 // A new file at path, created only when the name is free (also of a dangling symlink), with
-// permissions for its owner alone. Nothing, errno set (EEXIST: taken) and the reason in error,
-// when it cannot be created.
+// permissions for its owner alone. Nothing, errno set (EEXIST: taken) and the message naming the
+// file in error (the system's reason alone in reason, when given), when it cannot be created.
 std::unique_ptr<TFileStream> CreateExclusive(const std::filesystem::path& path,
                                              const std::filesystem::path& shownAs,
-                                             std::string& error);
+                                             std::string& error, std::string* reason = nullptr);
 
-// The permissions of a finished output: mode less the process's umask. A file system that
+// The permissions of a finished output: mode less the process's umask (exactly mode when
+// lessUmask is false: a file that keeps the permissions its predecessor had). A file system that
 // stores none (FAT, exFAT; every Windows file system) is no error.
-bool SetPermissions(TFileStream& file, unsigned mode, std::string& error);
+bool SetPermissions(TFileStream& file, unsigned mode, std::string& error, bool lessUmask = true);
 // Forces a directory's entries (a new name in it) to the device.
 void SyncDirectory(const std::filesystem::path& directory);
 // The longest file name, in bytes, that directory's file system takes.

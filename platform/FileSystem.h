@@ -105,6 +105,21 @@ bool RenameNoReplace(const std::filesystem::path& from, const std::filesystem::p
 // placeholder. EEXIST when to is taken.
 bool RenameOverPlaceholder(const std::filesystem::path& from, const std::filesystem::path& to,
                            std::string* error = nullptr);
+// How a finished file's claim of its final name ended.
+enum class TNameClaim
+{
+    Claimed, // the file now has the name; what the name held before (if anything) is gone
+    Taken,   // the name holds something else than what was confirmed: nothing was replaced
+    Failed   // the system refused a step; the reason is in error
+};
+// Gives the complete file at hidden (a name beside finalPath) the name finalPath: the one step
+// every finished file of this program takes, a job's output and the settings file alike. Without
+// confirmed the name is taken only while it is still free. With it, only in place of that file
+// (its name's identity): the names are exchanged in one step and anything else that came out is
+// put back (where the file system cannot exchange names: looked at, then replaced). On Taken and
+// Failed the file is still at hidden, for the caller to remove.
+TNameClaim ClaimName(const std::filesystem::path& hidden, const std::filesystem::path& finalPath,
+                     const std::optional<TFileIdentity>& confirmed, std::string* error = nullptr);
 // True for the errors of link() on a file system that has no hard links.
 bool NoHardLinks(int error);
 // True for the errors of fchmod() on a file system that stores no permissions (FAT, exFAT):

@@ -40,10 +40,11 @@ void ParseIniText(const std::string& text, const TIniKeyFunction& onKey);
 std::optional<std::string> ReadSmallFile(const std::filesystem::path& path,
                                          std::string* error = nullptr, size_t maxBytes = 1 << 20);
 
-// Replaces path with text: a new file is created beside it with O_CREAT | O_EXCL | O_NOFOLLOW
-// (first "<name>.new", then "<name>.new-XXXXXX" when that name is taken, by a leftover or by a
-// planted link, which stay untouched), written, given mode, forced to the disk and renamed over
-// path. False, with the system's reason in error when given, when any step fails; the new file is
+// Replaces path with text the way a job's output is finished: a hidden file is created
+// exclusively beside it (".<name>.xxxxxxxxxxxx.part", never opening a leftover or a link planted
+// there), written, given exactly mode, forced to the disk, and given the name by ClaimName in
+// place of whatever file (or link itself) is there. A folder at path is never replaced (EISDIR).
+// False, with the system's reason in error when given, when any step fails; the hidden file is
 // then removed and path stays as it was.
 bool ReplaceFile(const std::filesystem::path& path, const std::string& text, unsigned mode,
                  std::string* error = nullptr);

@@ -61,8 +61,9 @@ void TFileStream::Close()
 
 void TFileStream::Fail(const char* action) const
 {
-    throw EStreamError("Cannot " + std::string(action) + " \"" + path.string() +
-                       "\": " + std::strerror(errno));
+    const std::string reason = std::strerror(errno);
+    throw EStreamError("Cannot " + std::string(action) + " \"" + path.string() + "\": " + reason,
+                       reason);
 }
 
 int64_t TFileStream::Read(void* buffer, int64_t count)
@@ -290,14 +291,16 @@ bool NameUnnamed(TFileStream& file, const std::filesystem::path& to)
 
 std::unique_ptr<TFileStream> CreateExclusive(const std::filesystem::path& path,
                                              const std::filesystem::path& shownAs,
-                                             std::string& error)
+                                             std::string& error, std::string* reason)
 {
     const int handle =
         ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (handle < 0) {
-        const int reason = errno;
-        error = "Cannot create " + Quoted(path) + ": " + std::strerror(reason);
-        errno = reason;
+        const int code = errno;
+        error = "Cannot create " + Quoted(path) + ": " + std::strerror(code);
+        if (reason)
+            *reason = std::strerror(code);
+        errno = code;
         return nullptr;
     }
     // Held while the job runs and dropped by the system with the process, however it ends: a
@@ -306,14 +309,16 @@ std::unique_ptr<TFileStream> CreateExclusive(const std::filesystem::path& path,
     return Adopt(handle, shownAs);
 }
 
-bool SetPermissions(TFileStream& file, unsigned mode, std::string& error)
+bool SetPermissions(TFileStream& file, unsigned mode, std::string& error, bool lessUmask)
 {
-    if (::fchmod(file.Handle(), mode & ~ProcessUmask()) == 0)
+    if (::fchmod(file.Handle(), lessUmask ? mode & ~ProcessUmask() : mode) == 0)
         return true;
     // FAT and exFAT store no permissions: every file there has what the mount gives it.
     if (NoPermissions(errno))
         return true;
-    error = "Cannot set the permissions of " + Quoted(file.Path()) + ": " + std::strerror(errno);
+    const int code = errno;
+    error = "Cannot set the permissions of " + Quoted(file.Path()) + ": " + std::strerror(code);
+    errno = code;
     return false;
 }
 

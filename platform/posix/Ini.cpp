@@ -1,11 +1,9 @@
 #include "platform/Ini.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <ini.h>
-#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,71 +31,10 @@ public:
     TDescriptor(const TDescriptor&) = delete;
     TDescriptor& operator=(const TDescriptor&) = delete;
     int Get() const { return handle_; }
-    // Closes now; the close's own failure (a delayed write error) counts.
-    int Close()
-    {
-        const int result = ::close(handle_);
-        handle_ = -1;
-        return result;
-    }
 
 private:
     int handle_;
 };
-
-bool WriteAll(int handle, const std::string& text)
-{
-    size_t written = 0;
-    while (written < text.size()) {
-        const ssize_t n = ::write(handle, text.data() + written, text.size() - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = EIO;
-            return false;
-        }
-        written += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-std::string RandomSuffix()
-{
-    static const char Letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    std::random_device source;
-    std::string suffix;
-    for (int i = 0; i < 6; ++i)
-        suffix += Letters[source() % (sizeof Letters - 1)];
-    return suffix;
-}
-
-// Creates a new file beside path, exclusively and without following a link; its name goes into
-// temporary. A taken name is passed over, never opened.
-int CreateBeside(const std::filesystem::path& path, std::string& temporary)
-{
-    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
-    temporary = path.string() + ".new";
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const int handle = ::open(temporary.c_str(), flags, 0600);
-        if (handle >= 0 || errno != EEXIST)
-            return handle;
-        temporary = path.string() + ".new-" + RandomSuffix();
-    }
-    return -1;
-}
-
-void SyncDirectory(const std::filesystem::path& directory)
-{
-    // The rename is on the disk once the directory is; a failure here loses nothing already
-    // written, so it is not reported.
-    const int handle =
-        ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (handle >= 0) {
-        ::fsync(handle);
-        ::close(handle);
-    }
-}
 
 } // namespace
 
@@ -156,31 +93,6 @@ std::optional<std::string> ReadSmallFile(const std::filesystem::path& path, std:
         }
     }
     return text;
-}
-
-bool ReplaceFile(const std::filesystem::path& path, const std::string& text, unsigned mode,
-                 std::string* error)
-{
-    std::string temporary;
-    TDescriptor file(CreateBeside(path, temporary));
-    if (file.Get() < 0)
-        return Fail(error, errno);
-    const auto abandon = [&](int code) {
-        ::unlink(temporary.c_str());
-        return Fail(error, code);
-    };
-    if (!WriteAll(file.Get(), text))
-        return abandon(errno);
-    if (::fchmod(file.Get(), mode) != 0)
-        return abandon(errno);
-    if (::fsync(file.Get()) != 0)
-        return abandon(errno);
-    if (file.Close() != 0)
-        return abandon(errno);
-    if (std::rename(temporary.c_str(), path.c_str()) != 0)
-        return abandon(errno);
-    SyncDirectory(path.parent_path());
-    return true;
 }
 
 bool CreateDirectories(const std::filesystem::path& directory, unsigned mode, std::string* error)

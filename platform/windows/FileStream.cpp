@@ -133,8 +133,9 @@ void TFileStream::Close()
 void TFileStream::Fail(const char* action) const
 {
     const DWORD error = GetLastError();
-    throw EStreamError("Cannot " + std::string(action) + " \"" + path.string() +
-                       "\": " + ReasonOf(error));
+    const std::string reason = ReasonOf(error);
+    throw EStreamError("Cannot " + std::string(action) + " \"" + path.string() + "\": " + reason,
+                       reason);
 }
 
 int64_t TFileStream::Read(void* buffer, int64_t count)
@@ -412,7 +413,7 @@ bool NameUnnamed(TFileStream& file, const std::filesystem::path& to)
 
 std::unique_ptr<TFileStream> CreateExclusive(const std::filesystem::path& path,
                                              const std::filesystem::path& shownAs,
-                                             std::string& error)
+                                             std::string& error, std::string* reasonText)
 {
     HANDLE handle =
         CreateFileW(Wide(path).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_DELETE,
@@ -420,13 +421,15 @@ std::unique_ptr<TFileStream> CreateExclusive(const std::filesystem::path& path,
     if (handle == INVALID_HANDLE_VALUE) {
         const DWORD reason = GetLastError();
         error = "Cannot create " + Quoted(path) + ": " + ReasonOf(reason);
+        if (reasonText)
+            *reasonText = ReasonOf(reason);
         SetErrnoFrom(reason);
         return nullptr;
     }
     return Adopt(handle, shownAs);
 }
 
-bool SetPermissions(TFileStream&, unsigned, std::string&)
+bool SetPermissions(TFileStream&, unsigned, std::string&, bool)
 {
     // A Windows file takes the permissions of its folder when it is created.
     return true;

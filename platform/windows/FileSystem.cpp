@@ -202,7 +202,7 @@ bool RenameNoReplace(const std::filesystem::path& from, const std::filesystem::p
                      std::string* error)
 {
     // Without MOVEFILE_REPLACE_EXISTING the system refuses a taken name in the same step.
-    if (MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), 0))
+    if (MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), MOVEFILE_WRITE_THROUGH))
         return true;
     return Failed(error);
 }
@@ -227,7 +227,8 @@ bool NoPermissions(int error)
 bool RenameReplace(const std::filesystem::path& from, const std::filesystem::path& to,
                    std::string* error)
 {
-    if (MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), MOVEFILE_REPLACE_EXISTING))
+    if (MoveFileExW(Wide(from).c_str(), Wide(to).c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return true;
     return Failed(error);
 }

@@ -1,7 +1,9 @@
 #include "platform/Ini.h"
 #include "platform/windows/WindowsText.h"
 
-#include <random>
+// <windows.h> names its own ReplaceFileW so; here ReplaceFile is the one of platform/Ini.h.
+#undef ReplaceFile
+
 
 namespace mv::platform {
 
@@ -30,12 +32,6 @@ public:
     THandle(const THandle&) = delete;
     THandle& operator=(const THandle&) = delete;
     HANDLE Get() const { return handle_; }
-    bool Close()
-    {
-        const bool closed = CloseHandle(handle_) != 0;
-        handle_ = INVALID_HANDLE_VALUE;
-        return closed;
-    }
 
 private:
     HANDLE handle_;
@@ -59,34 +55,6 @@ size_t InlineComment(std::string_view text, size_t from = 0)
         if (text[i] == ';' && (i == 0 || text[i - 1] == ' ' || text[i - 1] == '\t'))
             return i;
     return std::string_view::npos;
-}
-
-std::string RandomSuffix()
-{
-    static const char Letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    std::random_device source;
-    std::string suffix;
-    for (int i = 0; i < 6; ++i)
-        suffix += Letters[source() % (sizeof Letters - 1)];
-    return suffix;
-}
-
-// Creates a new file beside path that nobody else may open while it is written (CREATE_NEW never
-// opens what is there, a leftover or a planted link alike); its name goes into temporary.
-HANDLE CreateBeside(const std::filesystem::path& path, std::filesystem::path& temporary)
-{
-    temporary = path;
-    temporary += ".new";
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const HANDLE handle =
-            CreateFileW(Wide(temporary).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-        if (handle != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS)
-            return handle;
-        temporary = path;
-        temporary += ".new-" + RandomSuffix();
-    }
-    return INVALID_HANDLE_VALUE;
 }
 
 } // namespace
@@ -186,43 +154,6 @@ std::optional<std::string> ReadSmallFile(const std::filesystem::path& path, std:
         }
     }
     return text;
-}
-
-bool ReplaceFile(const std::filesystem::path& path, const std::string& text, unsigned mode,
-                 std::string* error)
-{
-    // The file takes the access rights of its folder (the user's own under %APPDATA%); the POSIX
-    // mode bits have no counterpart here.
-    (void)mode;
-    std::filesystem::path temporary;
-    THandle file(CreateBeside(path, temporary));
-    if (file.Get() == INVALID_HANDLE_VALUE)
-        return Fail(error, GetLastError());
-    const auto abandon = [&](DWORD code) {
-        if (file.Get() != INVALID_HANDLE_VALUE)
-            file.Close();
-        DeleteFileW(Wide(temporary).c_str());
-        return Fail(error, code);
-    };
-    size_t written = 0;
-    while (written < text.size()) {
-        const DWORD part = static_cast<DWORD>(std::min<size_t>(text.size() - written, 1 << 20));
-        DWORD done = 0;
-        if (!WriteFile(file.Get(), text.data() + written, part, &done, nullptr))
-            return abandon(GetLastError());
-        if (done == 0)
-            return abandon(ERROR_WRITE_FAULT);
-        written += done;
-    }
-    if (!FlushFileBuffers(file.Get()))
-        return abandon(GetLastError());
-    if (!file.Close())
-        return abandon(GetLastError());
-    // Replaces the old file in one step once the new one is complete on the disk.
-    if (!MoveFileExW(Wide(temporary).c_str(), Wide(path).c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return abandon(GetLastError());
-    return true;
 }
 
 bool CreateDirectories(const std::filesystem::path& directory, unsigned mode, std::string* error)

@@ -102,6 +102,27 @@ TEST(Ini, PlantedLinksAndLeftoversAtTheNewNameStayUntouched)
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"s.ini", "s.ini.new"}));
 }
 
+// A save writes a new file and gives it the name, as a job's output is claimed: whatever the name
+// led to before is never written through.
+TEST(Ini, ASaveReplacesTheNameNeverWhatItLeadsTo)
+{
+    TTempDir dir;
+    TTempDir elsewhere;
+    Write(elsewhere / "target", "target");
+    fs::create_symlink(elsewhere / "target", dir / "link.ini");
+    Write(dir / "linked.ini", "shared");
+    fs::create_hard_link(dir / "linked.ini", elsewhere / "other-name");
+
+    ASSERT_TRUE(platform::ReplaceFile(dir / "link.ini", "saved\n", 0600));
+    ASSERT_TRUE(platform::ReplaceFile(dir / "linked.ini", "saved\n", 0600));
+    EXPECT_FALSE(fs::is_symlink(dir / "link.ini"));
+    EXPECT_EQ(Read(dir / "link.ini"), "saved\n");
+    EXPECT_EQ(Read(elsewhere / "target"), "target");
+    EXPECT_EQ(Read(dir / "linked.ini"), "saved\n");
+    EXPECT_EQ(Read(elsewhere / "other-name"), "shared");
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"link.ini", "linked.ini"}));
+}
+
 TEST(Ini, AFailedReplaceLeavesTheOldFileAndTheReason)
 {
     TTempDir dir;
