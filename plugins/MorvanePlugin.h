@@ -1,8 +1,9 @@
 /*
  * MorvanePlugin.h: what a tool plug-in for Morvane is.
  *
- * A plug-in is a shared library (ELF ".so") placed in the directory "Plugins" beside the program
- * file. At start-up Morvane lists every file there whose name ends in ".so", loads each, calls
+ * A plug-in is a shared library (ELF ".so" on Linux, a DLL ".dll" on Windows) placed in the
+ * directory "Plugins" beside the program file. At start-up Morvane lists every file there whose
+ * name ends in that suffix, loads each, calls
  * D_NAME, D_ENG and D_ROM in this order, copies each text at once and unloads the library again;
  * the Tools page then shows the name and, for the selected entry, the description in the
  * interface's language. A double-click on the entry loads the library a second time, calls D_EXEC
@@ -35,7 +36,9 @@
 extern "C" {
 #endif
 
-#if defined(__GNUC__)
+#if defined(_WIN32)
+#define MORVANE_PLUGIN_EXPORT __declspec(dllexport)
+#elif defined(__GNUC__)
 #define MORVANE_PLUGIN_EXPORT __attribute__((visibility("default")))
 #else
 #define MORVANE_PLUGIN_EXPORT

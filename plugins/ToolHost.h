@@ -3,6 +3,7 @@
 #pragma once
 
 #include "plugins/MorvanePlugin.h"
+#include "plugins/ToolText.h"
 
 #include <QString>
 #include <functional>
@@ -27,15 +28,10 @@ inline constexpr const char* ClipboardClearTimerName = "MorvaneClipboardClear";
 // returned and the program has let the library go. A copy made again restarts the delay.
 void CopyForAWhile(const QString& text, int milliseconds);
 
-// The tools' texts in two languages.
-struct TToolText
+// A tool's text in the interface's language.
+inline QString Tr(const TToolText& text, unsigned char language)
 {
-    const char* English;
-    const char* Romanian;
-    QString In(unsigned char language) const
-    {
-        return QString::fromUtf8(language == MORVANE_LANGUAGE_ROMANIAN ? Romanian : English);
-    }
-};
+    return QString::fromUtf8(text.In(language));
+}
 
 } // namespace mv::plugins

@@ -1,6 +1,7 @@
 // The file checksum tool: the CRC-32, the SHA-1 and the SHA-256 of a chosen file, and a comparison
 // with a value the user pastes (one published beside a download, or the CRC-32 morvane-cli info
 // shows).
+#include "FileChecksum/ChecksumTexts.h"
 #include "FileChecksum/Checksums.h"
 #include "plugins/MorvanePlugin.h"
 #include "plugins/ToolHost.h"
@@ -22,33 +23,15 @@ namespace mv::plugins {
 
 namespace {
 
-// clang-format off
-const TToolText Title = {"File checksums", "Sume de control"};
-const TToolText FileText = {"File", "Fisier"};
-const TToolText ChooseText = {"Choose...", "Alege..."};
-const TToolText SizeText = {"Size", "Dimensiune"};
-const TToolText BytesText = {" bytes", " octeti"};
-const TToolText CompareText = {"Compare with", "Compara cu"};
-const TToolText ComparePlaceholder = {"paste a CRC-32, SHA-1 or SHA-256 value",
-                                      "lipiti o valoare CRC-32, SHA-1 sau SHA-256"};
-const TToolText MatchText = {"The value matches.", "Valoarea se potriveste."};
-const TToolText NoMatchText = {"The value does NOT match.", "Valoarea NU se potriveste."};
-const TToolText StopText = {"Stop", "Oprire"};
-const TToolText CloseText = {"Close", "Inchide"};
-const TToolText StoppedText = {"Stopped.", "Oprit."};
-const TToolText UnreadableText = {"The file cannot be read: ", "Fisierul nu poate fi citit: "};
-const TToolText AnyFileText = {"All files (*)", "Toate fisierele (*)"};
-// clang-format on
-
 void RunDialog(QWidget* parent, unsigned char language)
 {
     QDialog dialog(parent);
-    dialog.setWindowTitle(Title.In(language));
+    dialog.setWindowTitle(Tr(Title, language));
     const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
 
     auto* file = new QLineEdit(&dialog);
     file->setReadOnly(true);
-    auto* choose = new QPushButton(ChooseText.In(language), &dialog);
+    auto* choose = new QPushButton(Tr(ChooseText, language), &dialog);
     auto* progress = new QProgressBar(&dialog);
     progress->setRange(0, 1000);
     progress->setValue(0);
@@ -62,24 +45,24 @@ void RunDialog(QWidget* parent, unsigned char language)
     }
     sha256->setMinimumWidth(sha256->fontMetrics().horizontalAdvance(QString(66, '0')));
     auto* compare = new QLineEdit(&dialog);
-    compare->setPlaceholderText(ComparePlaceholder.In(language));
+    compare->setPlaceholderText(Tr(ComparePlaceholder, language));
     compare->setFont(fixed);
     auto* verdict = new QLabel(&dialog);
-    auto* stop = new QPushButton(StopText.In(language), &dialog);
+    auto* stop = new QPushButton(Tr(StopText, language), &dialog);
     stop->setEnabled(false);
-    auto* close = new QPushButton(CloseText.In(language), &dialog);
+    auto* close = new QPushButton(Tr(CloseText, language), &dialog);
 
     auto* fileRow = new QHBoxLayout;
     fileRow->addWidget(file, 1);
     fileRow->addWidget(choose);
     auto* form = new QFormLayout;
-    form->addRow(FileText.In(language), fileRow);
+    form->addRow(Tr(FileText, language), fileRow);
     form->addRow(QString(), progress);
-    form->addRow(SizeText.In(language), size);
+    form->addRow(Tr(SizeText, language), size);
     form->addRow("CRC-32", crc);
     form->addRow("SHA-1", sha1);
     form->addRow("SHA-256", sha256);
-    form->addRow(CompareText.In(language), compare);
+    form->addRow(Tr(CompareText, language), compare);
     form->addRow(QString(), verdict);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -100,14 +83,14 @@ void RunDialog(QWidget* parent, unsigned char language)
             return;
         }
         const bool match = MatchesChecksum(**result, expected);
-        verdict->setText(match ? MatchText.In(language) : NoMatchText.In(language));
+        verdict->setText(match ? Tr(MatchText, language) : Tr(NoMatchText, language));
         verdict->setStyleSheet(match ? "color: #1a7f37;" : "color: #cf222e; font-weight: bold;");
     };
     QObject::connect(compare, &QLineEdit::textChanged, &dialog, showVerdict);
 
     QObject::connect(choose, &QPushButton::clicked, &dialog, [=, &dialog] {
-        const QString path = QFileDialog::getOpenFileName(&dialog, Title.In(language), QString(),
-                                                          AnyFileText.In(language));
+        const QString path = QFileDialog::getOpenFileName(&dialog, Tr(Title, language), QString(),
+                                                          Tr(AnyFileText, language));
         if (path.isEmpty())
             return;
         file->setText(path);
@@ -135,15 +118,15 @@ void RunDialog(QWidget* parent, unsigned char language)
         close->setEnabled(true);
         if (*result) {
             progress->setValue(1000);
-            size->setText(QString::number((*result)->Size) + BytesText.In(language));
+            size->setText(QString::number((*result)->Size) + Tr(BytesText, language));
             crc->setText(QString::fromStdString(Crc32Text((*result)->Crc32)));
             sha1->setText(QString::fromStdString(Sha1Text((*result)->Sha1)));
             sha256->setText(QString::fromStdString(Sha256Text((*result)->Sha256)));
         } else {
             progress->setValue(0);
             size->setText(error.empty()
-                              ? StoppedText.In(language)
-                              : UnreadableText.In(language) + QString::fromStdString(error));
+                              ? Tr(StoppedText, language)
+                              : Tr(UnreadableText, language) + QString::fromStdString(error));
         }
         showVerdict();
     });
@@ -165,19 +148,17 @@ extern "C" {
 
 const char* D_NAME(void)
 {
-    return "File checksums (CRC-32, SHA-1, SHA-256)";
+    return mv::plugins::ToolName;
 }
 
 const char* D_ENG(void)
 {
-    return "Computes the CRC-32, the SHA-1 and the SHA-256 of a file and compares them with a "
-           "value you paste, for instance one published beside a download.";
+    return mv::plugins::EnglishDescription;
 }
 
 const char* D_ROM(void)
 {
-    return "Calculeaza CRC-32, SHA-1 si SHA-256 pentru un fisier si le compara cu o valoare "
-           "introdusa, de exemplu una publicata langa o descarcare.";
+    return mv::plugins::RomanianDescription;
 }
 
 void D_EXEC(const MorvaneApplication* application, unsigned char language)

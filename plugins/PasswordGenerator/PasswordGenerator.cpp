@@ -1,6 +1,7 @@
 // The password generator tool: length, character classes, a new password at every change, and a
 // copy to the clipboard that is taken off it again after 30 s.
 #include "PasswordGenerator/PasswordRules.h"
+#include "PasswordGenerator/PasswordTexts.h"
 #include "plugins/MorvanePlugin.h"
 #include "plugins/ToolHost.h"
 
@@ -21,39 +22,19 @@ namespace mv::plugins {
 
 namespace {
 
-// clang-format off
-const TToolText Title = {"Password generator", "Generator de parole"};
-const TToolText LengthText = {"Length", "Lungime"};
-const TToolText LowerText = {"Lower-case letters (a-z)", "Litere mici (a-z)"};
-const TToolText UpperText = {"Upper-case letters (A-Z)", "Litere mari (A-Z)"};
-const TToolText DigitsText = {"Digits (0-9)", "Cifre (0-9)"};
-const TToolText SymbolsText = {"Symbols (!#$%&...)", "Simboluri (!#$%&...)"};
-const TToolText LookAlikeText = {"Leave out look-alikes (I l 1 O 0 o)",
-                                 "Fara caractere asemanatoare (I l 1 O 0 o)"};
-const TToolText GenerateText = {"Generate", "Genereaza"};
-const TToolText CopyText = {"Copy", "Copiaza"};
-const TToolText CloseText = {"Close", "Inchide"};
-const TToolText CopiedText = {"Copied to the clipboard, taken off it again in 30 s.",
-                              "Copiata in clipboard, de unde se sterge dupa 30 s."};
-// How long a copied password stays on the clipboard, as password managers keep it.
-constexpr int ClipboardMilliseconds = 30000;
-const TToolText NoClassText = {"Choose at least one kind of character.",
-                               "Alegeti cel putin un tip de caractere."};
-// clang-format on
-
 void RunDialog(QWidget* parent, unsigned char language)
 {
     QDialog dialog(parent);
-    dialog.setWindowTitle(Title.In(language));
+    dialog.setWindowTitle(Tr(Title, language));
 
     auto* length = new QSpinBox(&dialog);
     length->setRange(MinPasswordLength, MaxPasswordLength);
     length->setValue(TPasswordRules{}.Length);
-    auto* lower = new QCheckBox(LowerText.In(language), &dialog);
-    auto* upper = new QCheckBox(UpperText.In(language), &dialog);
-    auto* digits = new QCheckBox(DigitsText.In(language), &dialog);
-    auto* symbols = new QCheckBox(SymbolsText.In(language), &dialog);
-    auto* lookAlikes = new QCheckBox(LookAlikeText.In(language), &dialog);
+    auto* lower = new QCheckBox(Tr(LowerText, language), &dialog);
+    auto* upper = new QCheckBox(Tr(UpperText, language), &dialog);
+    auto* digits = new QCheckBox(Tr(DigitsText, language), &dialog);
+    auto* symbols = new QCheckBox(Tr(SymbolsText, language), &dialog);
+    auto* lookAlikes = new QCheckBox(Tr(LookAlikeText, language), &dialog);
     lower->setChecked(true);
     upper->setChecked(true);
     digits->setChecked(true);
@@ -64,13 +45,13 @@ void RunDialog(QWidget* parent, unsigned char language)
     password->setMinimumWidth(password->fontMetrics().horizontalAdvance(QString(40, 'M')));
     auto* status = new QLabel(&dialog);
 
-    auto* generate = new QPushButton(GenerateText.In(language), &dialog);
-    auto* copy = new QPushButton(CopyText.In(language), &dialog);
-    auto* close = new QPushButton(CloseText.In(language), &dialog);
+    auto* generate = new QPushButton(Tr(GenerateText, language), &dialog);
+    auto* copy = new QPushButton(Tr(CopyText, language), &dialog);
+    auto* close = new QPushButton(Tr(CloseText, language), &dialog);
     generate->setDefault(true);
 
     auto* form = new QFormLayout;
-    form->addRow(LengthText.In(language), length);
+    form->addRow(Tr(LengthText, language), length);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(generate);
     buttons->addWidget(copy);
@@ -93,7 +74,7 @@ void RunDialog(QWidget* parent, unsigned char language)
         rules.AvoidLookAlikes = lookAlikes->isChecked();
         const std::string text = GeneratePassword(rules, SystemRandomBytes);
         password->setText(QString::fromStdString(text));
-        status->setText(text.empty() ? NoClassText.In(language) : QString());
+        status->setText(text.empty() ? Tr(NoClassText, language) : QString());
         copy->setEnabled(!text.empty());
     };
     QObject::connect(generate, &QPushButton::clicked, &dialog, makePassword);
@@ -102,7 +83,7 @@ void RunDialog(QWidget* parent, unsigned char language)
         QObject::connect(box, &QCheckBox::toggled, &dialog, makePassword);
     QObject::connect(copy, &QPushButton::clicked, &dialog, [=] {
         CopyForAWhile(password->text(), ClipboardMilliseconds);
-        status->setText(CopiedText.In(language));
+        status->setText(Tr(CopiedText, language));
     });
     QObject::connect(close, &QPushButton::clicked, &dialog, &QDialog::accept);
 
@@ -119,19 +100,17 @@ extern "C" {
 
 const char* D_NAME(void)
 {
-    return "Password generator";
+    return mv::plugins::ToolName;
 }
 
 const char* D_ENG(void)
 {
-    return "Makes random passwords of the length you choose from lower-case and upper-case "
-           "letters, digits and symbols, and copies them to the clipboard for 30 seconds.";
+    return mv::plugins::EnglishDescription;
 }
 
 const char* D_ROM(void)
 {
-    return "Genereaza parole aleatoare de lungimea dorita din litere mici si mari, cifre si "
-           "simboluri, si le copiaza in clipboard pentru 30 de secunde.";
+    return mv::plugins::RomanianDescription;
 }
 
 void D_EXEC(const MorvaneApplication* application, unsigned char language)

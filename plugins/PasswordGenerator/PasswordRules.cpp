@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <stdexcept>
-#include <sys/random.h>
 
 namespace mv::plugins {
 
@@ -80,20 +79,6 @@ std::string GeneratePassword(const TPasswordRules& rules, const TRandomBytes& ra
         }
         if (present == classCount || classCount > length)
             return password;
-    }
-}
-
-void SystemRandomBytes(uint8_t* bytes, size_t count)
-{
-    while (count > 0) {
-        const ssize_t got = getrandom(bytes, count, 0);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            throw std::runtime_error("the system's random generator is not available");
-        }
-        bytes += got;
-        count -= static_cast<size_t>(got);
     }
 }
 
