@@ -6,15 +6,15 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release
 # Debian packages the build and the tests need (then: making the Debian package, checking what it
 # installs and checking it with lintian, opening a container with xdg-open; the last line: FAT
 # and exFAT images for the tests of jobs on USB sticks, and a btrfs image for the wipe report; the
-# last: the mingw-w64 cross compiler and zlib for it, for the Windows self-decrypting module, and
-# Wine to run it in the tests).
+# last: the mingw-w64 cross compiler and zlib for it, for the Windows programs, Wine to run them
+# in the tests, and wixl to make the Windows installer).
 PACKAGES := build-essential cmake pkg-config libgtest-dev libbenchmark-dev \
             libcrypto++-dev libssl-dev zlib1g-dev libdeflate-dev libinih-dev libcli11-dev libzxcvbn-dev \
             qt6-base-dev qt6-svg-dev libgl-dev fonts-dejavu-core clang-14 libclang-rt-14-dev \
             dpkg-dev file desktop-file-utils appstream shared-mime-info \
             man-db lintian xdg-utils libfile-mimeinfo-perl \
             dosfstools exfatprogs exfat-fuse fusefat fuse3 btrfs-progs \
-            g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64
+            g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 wixl
 
 .PHONY: all deps configure build test run bench package clean
 
@@ -59,9 +59,12 @@ run: build
 bench: build
 	$(BUILD)/bin/cipher_bench
 
-# The Debian package from the installation rules: $(BUILD)/morvane_<version>_<arch>.deb.
+# The Debian package from the installation rules: $(BUILD)/morvane_<version>_<arch>.deb; beside
+# it the build has made the Windows installer and portable copy,
+# $(BUILD)/Morvane-<version>-win64.msi and $(BUILD)/Morvane-<version>-win64-portable.zip.
 package: build
 	cd $(BUILD) && cpack -G DEB
+	@ls -1 $(BUILD)/*.deb $(BUILD)/Morvane-*-win64*.msi $(BUILD)/Morvane-*-win64*.zip 2>/dev/null || true
 
 clean:
 	rm -rf $(BUILD)

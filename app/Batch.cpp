@@ -4,6 +4,7 @@
 
 #include "engine/ContainerLocator.h"
 #include "engine/JobOutput.h"
+#include "platform/FileSystem.h"
 
 #include <algorithm>
 
@@ -38,9 +39,11 @@ void AddEncryption(TBatchPlan& plan, const fs::path& input, const fs::path& rela
 {
     TBatchItem item;
     item.Input = input;
-    item.Output = outputFolder.empty()
-                      ? fs::path(engine::ChangeFileExtension(input.string(), extension))
-                      : fs::path(outputFolder) / engine::ChangeFileExtension(relative.string(), extension);
+    item.Output =
+        outputFolder.empty()
+            ? platform::PathOfUtf8(engine::ChangeFileExtension(input.string(), extension))
+            : platform::JoinUtf8(platform::PathOfUtf8(outputFolder),
+                                 engine::ChangeFileExtension(relative.string(), extension));
     item.OutputDirectory = item.Output.parent_path();
     item.Size = SizeOf(input);
     plan.Items.push_back(std::move(item));
@@ -60,7 +63,7 @@ void AddDecryption(TBatchPlan& plan, const fs::path& input, const std::string& o
     }
     TBatchItem item;
     item.Input = input;
-    item.OutputDirectory = !outputFolder.empty() ? fs::path(outputFolder)
+    item.OutputDirectory = !outputFolder.empty()     ? platform::PathOfUtf8(outputFolder)
                            : input.has_parent_path() ? input.parent_path()
                                                      : fs::path(".");
     if (container) {
@@ -84,7 +87,7 @@ TBatchPlan PlanBatch(TBatchKind kind, const std::vector<std::string>& inputs,
     TBatchPlan plan;
     plan.Kind = kind;
     for (const std::string& given : inputs) {
-        const fs::path input = given;
+        const fs::path input = platform::PathOfUtf8(given);
         if (!IsFolder(input)) {
             if (kind == TBatchKind::Encrypt)
                 AddEncryption(plan, input, input.filename(), outputFolder, extension);
@@ -147,10 +150,9 @@ TBatchState StateOfResult(const engine::TJobResult& result)
 
 size_t CountOf(const TBatchPlan& plan, TBatchState state)
 {
-    return static_cast<size_t>(std::count_if(plan.Items.begin(), plan.Items.end(),
-                                             [state](const TBatchItem& item) {
-                                                 return item.State == state;
-                                             }));
+    return static_cast<size_t>(
+        std::count_if(plan.Items.begin(), plan.Items.end(),
+                      [state](const TBatchItem& item) { return item.State == state; }));
 }
 
 } // namespace mv::app

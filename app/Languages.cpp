@@ -4,6 +4,7 @@
 
 #include "engine/JobHost.h"
 #include "engine/Work.h"
+#include "platform/FileSystem.h"
 
 #include <cctype>
 #include <filesystem>
@@ -330,22 +331,54 @@ std::string HelpNotOpenedText(uint8_t language, const std::string& path)
            path;
 }
 
-std::string UpdateText(uint8_t language, const std::string& version, bool installedByPackage)
+std::string UpdateText(uint8_t language, const std::string& version,
+                       platform::TProgramSource source)
 {
+    using platform::TProgramSource;
     if (language == 1)
-        return installedByPackage
-                   ? "Aceasta copie Morvane (versiunea " + version +
-                         ") a fost instalata din pachetul ei Debian: versiunile noi vin prin "
-                         "managerul de pachete al sistemului (de exemplu apt update si apt "
-                         "upgrade)."
-                   : "Aceasta copie Morvane este versiunea " + version +
-                         " si nu a fost instalata de managerul de pachete al sistemului. Pentru "
-                         "o versiune noua, construiti-o din sursele ei, asa cum arata README-ul "
-                         "lor, si inlocuiti aceasta copie.";
-    return installedByPackage
-               ? "This copy of Morvane (version " + version +
-                     ") was installed from its Debian package: new versions come through the "
-                     "system's package manager (for instance apt update and apt upgrade)."
+        switch (source) {
+        case TProgramSource::SystemPackage:
+            return "Aceasta copie Morvane (versiunea " + version +
+                   ") a fost instalata din pachetul ei Debian: versiunile noi vin prin managerul "
+                   "de pachete al sistemului (de exemplu apt update si apt upgrade).";
+        case TProgramSource::WindowsInstaller:
+            return "Aceasta copie Morvane (versiunea " + version +
+                   ") a fost instalata de programul ei de instalare pentru Windows: pentru o "
+                   "versiune noua, rulati programul de instalare al versiunii noi "
+                   "(Morvane-<versiune>-win64.msi), care o inlocuieste pe aceasta si pastreaza "
+                   "setarile.";
+        case TProgramSource::PortableFolder:
+            return "Aceasta copie Morvane este versiunea " + version +
+                   ", o copie portabila in propriul dosar: pentru o versiune noua, dezarhivati "
+                   "arhiva portabila a versiunii noi (Morvane-<versiune>-win64-portable.zip) si "
+                   "inlocuiti programele din acest dosar cu fisierele ei; fisierul de setari de "
+                   "langa ele ramane.";
+        case TProgramSource::OwnBuild:
+            break;
+        }
+    switch (source) {
+    case TProgramSource::SystemPackage:
+        return "This copy of Morvane (version " + version +
+               ") was installed from its Debian package: new versions come through the system's "
+               "package manager (for instance apt update and apt upgrade).";
+    case TProgramSource::WindowsInstaller:
+        return "This copy of Morvane (version " + version +
+               ") was installed by its Windows installer: for a new version, run the new "
+               "version's installer (Morvane-<version>-win64.msi), which replaces this one and "
+               "keeps your settings.";
+    case TProgramSource::PortableFolder:
+        return "This copy of Morvane is version " + version +
+               ", a portable copy in its own folder: for a new version, unpack the new version's "
+               "portable zip (Morvane-<version>-win64-portable.zip) and replace the programs in "
+               "this folder with its files; the settings file beside them stays.";
+    case TProgramSource::OwnBuild:
+        break;
+    }
+    return language == 1
+               ? "Aceasta copie Morvane este versiunea " + version +
+                     " si nu a fost instalata de managerul de pachete al sistemului. Pentru o "
+                     "versiune noua, construiti-o din sursele ei, asa cum arata README-ul lor, si "
+                     "inlocuiti aceasta copie."
                : "This copy of Morvane is version " + version +
                      " and was not installed by the system's package manager. For a new "
                      "version, build it from its sources as their README says, and replace "
@@ -372,8 +405,7 @@ std::string NameLines(uint8_t language, const std::vector<std::string>& lines)
         text += "\n  " + lines[i];
     if (lines.size() > ListedNames)
         text += "\n  " + std::string(language == 1 ? "... si inca " : "... and ") +
-                std::to_string(lines.size() - ListedNames) +
-                (language == 1 ? "" : " more");
+                std::to_string(lines.size() - ListedNames) + (language == 1 ? "" : " more");
     return text;
 }
 
@@ -395,9 +427,10 @@ std::string BatchInputText(uint8_t language, TBatchKind kind,
     std::string names;
     for (const std::string& input : inputs) {
         std::error_code error;
-        const bool folder = std::filesystem::is_directory(input, error);
+        const std::filesystem::path path = platform::PathOfUtf8(input);
+        const bool folder = std::filesystem::is_directory(path, error);
         folders = folders || folder;
-        std::string name = NameOf(std::filesystem::path(input).lexically_normal());
+        std::string name = NameOf(path.lexically_normal());
         if (name.empty())
             name = input;
         names += (names.empty() ? "" : ", ") + name + (folder && name != "/" ? "/" : "");
@@ -408,9 +441,14 @@ std::string BatchInputText(uint8_t language, TBatchKind kind,
     const std::string count = std::to_string(inputs.size());
     if (language == 1)
         return count +
-               (folders ? " elemente: " : kind == TBatchKind::Decrypt ? " containere: " : " fisiere: ") +
+               (folders                       ? " elemente: "
+                : kind == TBatchKind::Decrypt ? " containere: "
+                                              : " fisiere: ") +
                names;
-    return count + (folders ? " items: " : kind == TBatchKind::Decrypt ? " containers: " : " files: ") +
+    return count +
+           (folders                       ? " items: "
+            : kind == TBatchKind::Decrypt ? " containers: "
+                                          : " files: ") +
            names;
 }
 
@@ -466,8 +504,8 @@ std::string TakenOutputsQuestion(uint8_t language, const TBatchPlan& plan,
     const std::string count = std::to_string(taken.size());
     const std::string all = std::to_string(plan.Items.size());
     if (language == 1)
-        return count + " din cele " + all + " fisiere de iesire exista deja:" +
-               NameLines(language, names) +
+        return count + " din cele " + all +
+               " fisiere de iesire exista deja:" + NameLines(language, names) +
                "\n\nLe suprascrieti? Nu: aceste fisiere sunt sarite, celelalte sunt lucrate. "
                "Anulare: nu se porneste nimic.";
     return count + " of the " + all + " output files already exist:" + NameLines(language, names) +
@@ -481,13 +519,13 @@ std::string BatchConflictText(uint8_t language, const TBatchPlan& plan)
     const TBatchItem& second = plan.Items[plan.Conflict.Second];
     switch (plan.Conflict.Kind) {
     case engine::TBatchConflict::TKind::SameOutput:
-        return language == 1
-                   ? "Doua fisiere ar fi scrise in acelasi fisier de iesire; nu s-a facut nimic.\n" +
-                         first.Input.string() + "\n" + second.Input.string() + "\n>> " +
-                         second.Output.string()
-                   : "Two files would be written to one output; nothing was done.\n" +
-                         first.Input.string() + "\n" + second.Input.string() + "\n>> " +
-                         second.Output.string();
+        return language == 1 ? "Doua fisiere ar fi scrise in acelasi fisier de iesire; nu s-a "
+                               "facut nimic.\n" +
+                                   first.Input.string() + "\n" + second.Input.string() + "\n>> " +
+                                   second.Output.string()
+                             : "Two files would be written to one output; nothing was done.\n" +
+                                   first.Input.string() + "\n" + second.Input.string() + "\n>> " +
+                                   second.Output.string();
     case engine::TBatchConflict::TKind::OwnInput:
         return (language == 1 ? "Fisierul de intrare trebuie sa fie diferit de cel de iesire !"
                               : "Input and output must not be the same !") +
@@ -517,7 +555,8 @@ std::string EmptyBatchText(uint8_t language, const TBatchPlan& plan)
 
 std::string NoOutputFolderText(uint8_t language, const std::string& folder)
 {
-    return (language == 1 ? "Directorul de iesire nu exista:\n" : "The output folder does not exist:\n") +
+    return (language == 1 ? "Directorul de iesire nu exista:\n"
+                          : "The output folder does not exist:\n") +
            folder;
 }
 
@@ -525,20 +564,19 @@ std::string ContainersOnDecryptPageText(uint8_t language, size_t containers)
 {
     const std::string count = std::to_string(containers);
     if (language == 1)
-        return count + (containers == 1 ? " container tras a fost pus" : " containere trase au fost puse") +
+        return count +
+               (containers == 1 ? " container tras a fost pus" : " containere trase au fost puse") +
                " pe pagina Decriptare; celelalte fisiere sunt pe pagina Criptare.";
-    return count + (containers == 1 ? " dropped container was put" : " dropped containers were put") +
+    return count +
+           (containers == 1 ? " dropped container was put" : " dropped containers were put") +
            " on the Decrypt page; the other files are on the Encrypt page.";
 }
 
 std::string BatchSummaryLine(uint8_t language, const TBatchPlan& plan)
 {
-    const auto count = [&plan](TBatchState state) {
-        return std::to_string(CountOf(plan, state));
-    };
-    const std::string failed =
-        std::to_string(CountOf(plan, TBatchState::Failed) +
-                       CountOf(plan, TBatchState::WrongPassword));
+    const auto count = [&plan](TBatchState state) { return std::to_string(CountOf(plan, state)); };
+    const std::string failed = std::to_string(CountOf(plan, TBatchState::Failed) +
+                                              CountOf(plan, TBatchState::WrongPassword));
     const std::string notDone = std::to_string(CountOf(plan, TBatchState::Stopped) +
                                                CountOf(plan, TBatchState::NotStarted));
     if (language == 1)
@@ -559,9 +597,9 @@ std::string BatchSummaryText(uint8_t language, const TBatchPlan& plan)
         std::vector<std::string> lines;
         for (const TBatchItem& item : plan.Items)
             if (item.State == state)
-                lines.push_back(item.Input.string() +
-                                (withReason && !item.Reason.empty() ? ": " + OneLine(item.Reason)
-                                                                    : std::string()));
+                lines.push_back(item.Input.string() + (withReason && !item.Reason.empty()
+                                                           ? ": " + OneLine(item.Reason)
+                                                           : std::string()));
         return lines.empty() ? std::string() : "\n\n" + heading + NameLines(language, lines);
     };
     std::string text = BatchSummaryLine(language, plan) + ".";
@@ -574,12 +612,12 @@ std::string BatchSummaryText(uint8_t language, const TBatchPlan& plan)
                     ro ? "Sarite (fisierul de iesire exista si nu trebuia suprascris):"
                        : "Skipped (the output existed and was not to be replaced):",
                     false);
-    text += section(TBatchState::Stopped,
-                    ro ? "Oprit (nu a ramas nimic din el):" : "Stopped (nothing of it was kept):",
-                    false);
-    text += section(TBatchState::NotStarted,
-                    ro ? "Nepornite dupa Stop (neatinse):" : "Not started after Stop (untouched):",
-                    false);
+    text += section(
+        TBatchState::Stopped,
+        ro ? "Oprit (nu a ramas nimic din el):" : "Stopped (nothing of it was kept):", false);
+    text += section(
+        TBatchState::NotStarted,
+        ro ? "Nepornite dupa Stop (neatinse):" : "Not started after Stop (untouched):", false);
     // A finished file whose job said something the user must see (a result nothing confirmed, a
     // wipe that failed).
     std::vector<std::string> warned;
@@ -587,7 +625,8 @@ std::string BatchSummaryText(uint8_t language, const TBatchPlan& plan)
         if (item.State == TBatchState::Done && !item.Reason.empty())
             warned.push_back(item.Input.string() + ": " + OneLine(item.Reason));
     if (!warned.empty())
-        text += "\n\n" + std::string(ro ? "Terminate, cu un avertisment:" : "Done, with a warning:") +
+        text += "\n\n" +
+                std::string(ro ? "Terminate, cu un avertisment:" : "Done, with a warning:") +
                 NameLines(language, warned);
     std::vector<std::string> left;
     for (const auto& path : plan.NotRegular)
@@ -595,15 +634,17 @@ std::string BatchSummaryText(uint8_t language, const TBatchPlan& plan)
     for (const auto& [path, reason] : plan.Unreadable)
         left.push_back(path.string() + ": " + reason);
     if (!left.empty())
-        text += "\n\n" + std::string(ro ? "Lasate deoparte (nu sunt fisiere obisnuite):"
-                                        : "Left out (not regular files):") +
+        text += "\n\n" +
+                std::string(ro ? "Lasate deoparte (nu sunt fisiere obisnuite):"
+                               : "Left out (not regular files):") +
                 NameLines(language, left);
     std::vector<std::string> plain;
     for (const auto& path : plan.NotContainers)
         plain.push_back(path.string());
     if (!plain.empty())
-        text += "\n\n" + std::string(ro ? "Lasate deoparte (nu sunt containere):"
-                                        : "Left out (not containers):") +
+        text += "\n\n" +
+                std::string(ro ? "Lasate deoparte (nu sunt containere):"
+                               : "Left out (not containers):") +
                 NameLines(language, plain);
     return text;
 }

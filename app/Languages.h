@@ -9,6 +9,7 @@
 #include "app/Variabile.h"
 #include "engine/JobHost.h"
 #include "engine/Work.h"
+#include "platform/DesktopShell.h"
 
 #include <cstdint>
 #include <string>
@@ -32,7 +33,8 @@ std::string HelpNotOpenedText(uint8_t language, const std::string& path);
 
 // What "Check for updates" says: how this copy is updated (installedByPackage: it is the
 // program the system's package manager installed) and its version.
-std::string UpdateText(uint8_t language, const std::string& version, bool installedByPackage);
+std::string UpdateText(uint8_t language, const std::string& version,
+                       platform::TProgramSource source);
 
 // The caption a language routine gives control, in the language; empty for a control it leaves.
 std::string ControlCaption(uint8_t language, const std::string& control);

@@ -62,11 +62,12 @@ void TMainForm::btnURLClick()
 void TMainForm::btnUpdateClick()
 {
     // Nothing is fetched: the message says where new versions come from for this copy.
-    const bool packaged = services_.InstalledByPackage && services_.InstalledByPackage();
+    const platform::TProgramSource source =
+        services_.ProgramSource ? services_.ProgramSource() : platform::TProgramSource::OwnBuild;
     window_.ShowMessage(TMessageKind::Information,
                         UpdateText(variabile_.CurrentLanguage,
                                    services_.ProgramVersion ? services_.ProgramVersion() : "",
-                                   packaged));
+                                   source));
 }
 
 void TMainForm::Image2Click()

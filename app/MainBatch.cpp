@@ -8,6 +8,7 @@
 #include "cipher/BitOps.h"
 #include "engine/JobOutput.h"
 #include "engine/StoredName.h"
+#include "platform/FileSystem.h"
 #include "platform/TerminationSignals.h"
 
 #include <algorithm>
@@ -30,7 +31,8 @@ struct TWipedText
 
 bool IsFolder(const std::string& path)
 {
-    return platform::LookAtName(path, true).Kind == platform::TNameKind::Directory;
+    return platform::LookAtName(platform::PathOfUtf8(path), true).Kind ==
+           platform::TNameKind::Directory;
 }
 
 // What a job said about its file, for the summary: for a failure its error (else its first
@@ -148,18 +150,18 @@ void TMainForm::RunBatch(TBatchKind kind)
         TBatchItem& item = batch.Items[i];
         const std::string input = item.Input.string();
         if (item.State == TBatchState::Skipped) {
-            window_.AddItem("lstJob", engine::EscapeForDisplay(
-                                          (encrypt ? LineEncryptSkipped : LineDecryptSkipped) +
-                                          input));
+            window_.AddItem("lstJob",
+                            engine::EscapeForDisplay(
+                                (encrypt ? LineEncryptSkipped : LineDecryptSkipped) + input));
             continue;
         }
         // Stop between two files, or a terminating signal, ends the batch there too.
         if (stopped || variabile_.StopRequested || platform::TerminationSignal() != 0) {
             stopped = true;
             item.State = TBatchState::NotStarted;
-            window_.AddItem("lstJob", engine::EscapeForDisplay(
-                                          (encrypt ? LineEncryptNotStarted : LineDecryptNotStarted) +
-                                          input));
+            window_.AddItem("lstJob",
+                            engine::EscapeForDisplay(
+                                (encrypt ? LineEncryptNotStarted : LineDecryptNotStarted) + input));
             continue;
         }
         window_.SetText("lblBatch", BatchFileText(language, i + 1, batch.Items.size()));

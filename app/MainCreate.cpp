@@ -2,8 +2,9 @@
 #include "app/Languages.h"
 #include "app/MainControls.h"
 #include "app/MainForm.h"
-#include "engine/OutputName.h"
 #include "app/Settings.h"
+#include "engine/OutputName.h"
+#include "platform/FileSystem.h"
 
 namespace mv::app {
 
@@ -85,14 +86,15 @@ void TMainForm::FormCreate(const std::vector<std::string>& arguments)
     // One name that is not a plain file (a container, as the file association passes it, or a
     // name that holds no readable file) opens the Decrypt page unchecked, as it always has.
     const auto plainFile = [](const std::string& name) {
-        const platform::TNameLook look = platform::LookAtName(name, true);
+        const std::filesystem::path path = platform::PathOfUtf8(name);
+        const platform::TNameLook look = platform::LookAtName(path, true);
         return (look.Kind == platform::TNameKind::Regular ||
                 look.Kind == platform::TNameKind::Directory) &&
-               !FindContainer(name) &&
-               std::filesystem::path(name).extension() != engine::ContainerExtension;
+               !FindContainer(path) && path.extension() != engine::ContainerExtension;
     };
     const auto folder = [](const std::string& name) {
-        return platform::LookAtName(name, true).Kind == platform::TNameKind::Directory;
+        return platform::LookAtName(platform::PathOfUtf8(name), true).Kind ==
+               platform::TNameKind::Directory;
     };
     if (names.size() == 1 && as != TOpenAs::Encrypt &&
         (as == TOpenAs::Decrypt ? !folder(names.front()) : !plainFile(names.front()))) {

@@ -3,6 +3,7 @@
 #include "app/ContainerFile.h"
 #include "app/Languages.h"
 #include "app/MainForm.h"
+#include "platform/FileSystem.h"
 
 #include <algorithm>
 #include <cctype>
@@ -13,7 +14,7 @@ namespace {
 
 bool NamedAsContainer(const std::string& path)
 {
-    std::string extension = std::filesystem::path(path).extension().string();
+    std::string extension = platform::PathOfUtf8(path).extension().string();
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return extension == ".mvx";
@@ -21,14 +22,15 @@ bool NamedAsContainer(const std::string& path)
 
 bool IsFolder(const std::string& path)
 {
-    return platform::LookAtName(path, true).Kind == platform::TNameKind::Directory;
+    return platform::LookAtName(platform::PathOfUtf8(path), true).Kind ==
+           platform::TNameKind::Directory;
 }
 
 // Its contents decide, so a self-decrypting file goes where it can be opened; a damaged
 // container still goes to the Decrypt page by its name, where the job says what is wrong.
 bool BelongsToDecryptPage(const std::string& path)
 {
-    return !IsFolder(path) && (FindContainer(path) || NamedAsContainer(path));
+    return !IsFolder(path) && (FindContainer(platform::PathOfUtf8(path)) || NamedAsContainer(path));
 }
 
 } // namespace
@@ -47,8 +49,8 @@ void TMainForm::OpenPaths(const std::vector<std::string>& paths, TOpenAs as, boo
     std::vector<std::string> plain;
     std::vector<std::string> containers;
     for (const std::string& path : paths) {
-        const bool decrypt = as == TOpenAs::Decrypt ||
-                             (as == TOpenAs::ByContent && BelongsToDecryptPage(path));
+        const bool decrypt =
+            as == TOpenAs::Decrypt || (as == TOpenAs::ByContent && BelongsToDecryptPage(path));
         (decrypt ? containers : plain).push_back(path);
     }
     if (!containers.empty()) {
@@ -60,9 +62,9 @@ void TMainForm::OpenPaths(const std::vector<std::string>& paths, TOpenAs as, boo
         TakeEncryptInputs(plain);
     }
     if (tell && !plain.empty() && !containers.empty())
-        window_.ShowMessage(TMessageKind::Information,
-                            ContainersOnDecryptPageText(variabile_.CurrentLanguage,
-                                                        containers.size()));
+        window_.ShowMessage(
+            TMessageKind::Information,
+            ContainersOnDecryptPageText(variabile_.CurrentLanguage, containers.size()));
 }
 
 void TMainForm::TakeEncryptInputs(const std::vector<std::string>& paths)
@@ -74,8 +76,8 @@ void TMainForm::TakeEncryptInputs(const std::vector<std::string>& paths)
     for (const std::string& path : paths)
         hint += (hint.empty() ? "" : "\n") + path;
     describingBatch_ = true;
-    window_.SetText("edtEncInput", BatchInputText(variabile_.CurrentLanguage,
-                                                  TBatchKind::Encrypt, paths));
+    window_.SetText("edtEncInput",
+                    BatchInputText(variabile_.CurrentLanguage, TBatchKind::Encrypt, paths));
     window_.SetHint("edtEncInput", hint);
     describingBatch_ = false;
     variabile_.EncInputFile.clear();
@@ -94,8 +96,8 @@ void TMainForm::TakeDecryptInputs(const std::vector<std::string>& paths)
     for (const std::string& path : paths)
         hint += (hint.empty() ? "" : "\n") + path;
     describingBatch_ = true;
-    window_.SetText("edtDecInput", BatchInputText(variabile_.CurrentLanguage,
-                                                  TBatchKind::Decrypt, paths));
+    window_.SetText("edtDecInput",
+                    BatchInputText(variabile_.CurrentLanguage, TBatchKind::Decrypt, paths));
     window_.SetHint("edtDecInput", hint);
     describingBatch_ = false;
     variabile_.DecInputFile.clear();
@@ -108,18 +110,17 @@ void TMainForm::TakeDecryptInputs(const std::vector<std::string>& paths)
 void TMainForm::ShowBatchCaptions()
 {
     const uint8_t language = variabile_.CurrentLanguage;
-    window_.SetText("Label3", encBatch_.empty() ? ControlCaption(language, "Label3")
-                                                : BatchOutputCaption(language, TBatchKind::Encrypt));
+    window_.SetText("Label3", encBatch_.empty()
+                                  ? ControlCaption(language, "Label3")
+                                  : BatchOutputCaption(language, TBatchKind::Encrypt));
     window_.SetText("Label11", decBatch_.empty()
                                    ? ControlCaption(language, "Label11")
                                    : BatchOutputCaption(language, TBatchKind::Decrypt));
     describingBatch_ = true;
     if (!encBatch_.empty())
-        window_.SetText("edtEncInput",
-                        BatchInputText(language, TBatchKind::Encrypt, encBatch_));
+        window_.SetText("edtEncInput", BatchInputText(language, TBatchKind::Encrypt, encBatch_));
     if (!decBatch_.empty())
-        window_.SetText("edtDecInput",
-                        BatchInputText(language, TBatchKind::Decrypt, decBatch_));
+        window_.SetText("edtDecInput", BatchInputText(language, TBatchKind::Decrypt, decBatch_));
     describingBatch_ = false;
 }
 

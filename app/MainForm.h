@@ -13,6 +13,7 @@
 #include "app/MainJobHost.h"
 #include "app/MainWindow.h"
 #include "app/Variabile.h"
+#include "platform/DesktopShell.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -56,9 +57,9 @@ struct TMainServices
     // failed), possibly later from the event loop; the web addresses pass none. Nothing is opened
     // when empty.
     std::function<void(const std::string& address, std::function<void()> failed)> OpenAddress;
-    // Whether the running program is the copy the system's package manager installed ("Check for
-    // updates" says how it is updated); false when empty.
-    std::function<bool()> InstalledByPackage;
+    // How the running program's copy came to be there ("Check for updates" says how it is
+    // updated); a copy built by hand when empty.
+    std::function<platform::TProgramSource()> ProgramSource;
     // The resident set size of the process in bytes, nothing when unknown (the About page).
     std::function<std::optional<uint64_t>()> ResidentBytes;
     // The handle a tool plug-in's dialogs take as their parent, and the toolkit it belongs to

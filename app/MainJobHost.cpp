@@ -8,6 +8,7 @@
 
 #include "cipher/BitOps.h"
 #include "engine/JobOutput.h"
+#include "platform/FileSystem.h"
 
 #include <cstdlib>
 
@@ -78,10 +79,9 @@ void TMainJobHost::UpdateStatus(const engine::TStatusUpdate& status)
         window_.SetText("lblRate", status.RateText);
     window_.SetText("lblSpeed", status.SpeedText);
     if (batch_ && batch_->TotalBytes > 0)
-        window_.SetPosition("ProgressBar2",
-                            static_cast<int>((batch_->DoneBytes * 100 +
-                                              batch_->Size * status.Progress) /
-                                             batch_->TotalBytes));
+        window_.SetPosition("ProgressBar2", static_cast<int>((batch_->DoneBytes * 100 +
+                                                              batch_->Size * status.Progress) /
+                                                             batch_->TotalBytes));
 }
 
 void TMainJobHost::EndLoop()
@@ -159,7 +159,8 @@ engine::TAnswer TMainJobHost::Confirm(const std::string& text)
         // (a file put at a name since, or a name the password read differently).
         const size_t pathStart = text.rfind("\n\n");
         const std::string path = pathStart == std::string::npos ? "" : text.substr(pathStart + 2);
-        const engine::TOutputTarget target = engine::InspectOutput(path, batch_->FollowLinks);
+        const engine::TOutputTarget target =
+            engine::InspectOutput(platform::PathOfUtf8(path), batch_->FollowLinks);
         return batch_->Confirmed && target.Kind == engine::TOutputKind::Existing &&
                        target.Existing == batch_->Confirmed
                    ? engine::TAnswer::Yes
@@ -206,8 +207,7 @@ void TMainJobHost::BeginBatch(const std::string& password, int64_t totalBytes)
 }
 
 void TMainJobHost::BeginBatchJob(int64_t doneBytes, int64_t size,
-                                 std::optional<platform::TFileIdentity> confirmed,
-                                 bool followLinks)
+                                 std::optional<platform::TFileIdentity> confirmed, bool followLinks)
 {
     batch_->DoneBytes = doneBytes;
     batch_->Size = size;
@@ -215,8 +215,7 @@ void TMainJobHost::BeginBatchJob(int64_t doneBytes, int64_t size,
     batch_->FollowLinks = followLinks;
     batch_->Messages.clear();
     if (batch_->TotalBytes > 0)
-        window_.SetPosition("ProgressBar2",
-                            static_cast<int>(doneBytes * 100 / batch_->TotalBytes));
+        window_.SetPosition("ProgressBar2", static_cast<int>(doneBytes * 100 / batch_->TotalBytes));
 }
 
 std::vector<std::pair<engine::TMessageKind, std::string>> TMainJobHost::TakeBatchMessages()

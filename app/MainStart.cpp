@@ -5,6 +5,7 @@
 #include "app/PasswordStrength.h"
 #include "cipher/BitOps.h"
 #include "engine/WorkSalvage.h"
+#include "platform/FileSystem.h"
 
 namespace mv::app {
 
@@ -58,7 +59,10 @@ void TMainForm::RunJob(const TJobEntry& job, const std::string& input, const std
         window_.ShowMessage(engine::TMessageKind::Information, TextCompressedNotAvailable);
         return;
     }
-    lastJobResult_ = job(jobHost_, JobOptionsNow(salvage), input, output);
+    // The fields hold UTF-8; a path made from a plain string would read it in the system's code
+    // page on Windows.
+    lastJobResult_ = job(jobHost_, JobOptionsNow(salvage), platform::PathOfUtf8(input),
+                         platform::PathOfUtf8(output));
 }
 
 engine::TJobOptions TMainForm::JobOptionsNow(TSalvageStep salvage) const
@@ -76,10 +80,10 @@ engine::TJobOptions TMainForm::JobOptionsNow(TSalvageStep salvage) const
 const TJobEntry& TMainForm::EncryptJob() const
 {
     const TJobTable& jobs = services_.Jobs;
-    return variabile_.SelfExtract ? (variabile_.EncCompress ? jobs.EncryptCompressedToSelfExtractor
-                                                            : jobs.EncryptToSelfExtractor)
-                                  : (variabile_.EncCompress ? jobs.EncryptCompressedFile
-                                                            : jobs.EncryptFile);
+    return variabile_.SelfExtract
+               ? (variabile_.EncCompress ? jobs.EncryptCompressedToSelfExtractor
+                                         : jobs.EncryptToSelfExtractor)
+               : (variabile_.EncCompress ? jobs.EncryptCompressedFile : jobs.EncryptFile);
 }
 
 void TMainForm::btnStartClick()

@@ -33,8 +33,8 @@ TMainServices SystemServices()
     };
     // Asked about the program file itself, the path it was installed at (a link to it, as
     // /usr/bin/morvane is, resolves to that path).
-    services.InstalledByPackage = [program = platform::ProgramFile()] {
-        return platform::InstalledByPackageManager(program);
+    services.ProgramSource = [program = platform::ProgramFile()] {
+        return platform::ProgramSource(program);
     };
     services.ResidentBytes = [] { return platform::ResidentSetBytes(); };
     services.OpenAddress = [](const std::string& address, std::function<void()> failed) {

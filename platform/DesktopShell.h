@@ -22,4 +22,14 @@ bool OpenWithDesktop(const std::string& address);
 // there is no dpkg.
 bool InstalledByPackageManager(const std::filesystem::path& file);
 
+// How the copy of the program at file came to be there, which says how it is updated.
+enum class TProgramSource
+{
+    SystemPackage,    // the Debian package: the package manager updates it
+    OwnBuild,         // built or copied by hand on Linux
+    WindowsInstaller, // the MSI: the next version's installer replaces it
+    PortableFolder    // a Windows folder copied from the portable zip
+};
+TProgramSource ProgramSource(const std::filesystem::path& file);
+
 } // namespace mv::platform

@@ -270,10 +270,12 @@ int main(int argc, char** argv)
         algorithms->hidePopup();
         GrabModal(code + QStringLiteral("-check-for-updates-package"));
         window.ShowMessage(app::TMessageKind::Information,
-                           app::UpdateText(static_cast<uint8_t>(language), MORVANE_VERSION, true));
+                           app::UpdateText(static_cast<uint8_t>(language), MORVANE_VERSION,
+                                           platform::TProgramSource::SystemPackage));
         GrabModal(code + QStringLiteral("-check-for-updates-portable"));
         window.ShowMessage(app::TMessageKind::Information,
-                           app::UpdateText(static_cast<uint8_t>(language), MORVANE_VERSION, false));
+                           app::UpdateText(static_cast<uint8_t>(language), MORVANE_VERSION,
+                                           platform::TProgramSource::OwnBuild));
     }
     if (argc >= 4) {
         // A real decryption through the window, as a user starts it: the job list after it. Into

@@ -54,6 +54,12 @@ bool OpenWithDesktop(const std::string& address)
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+TProgramSource ProgramSource(const std::filesystem::path& file)
+{
+    return InstalledByPackageManager(file) ? TProgramSource::SystemPackage
+                                           : TProgramSource::OwnBuild;
+}
+
 bool InstalledByPackageManager(const std::filesystem::path& file)
 {
     // Asked of dpkg itself: its database is dpkg's own business. dpkg-query takes a pattern, and

@@ -16,6 +16,12 @@ using windows::WideOfUtf8;
 constexpr const wchar_t* Extension = L".mvx";
 constexpr const wchar_t* ProgId = L"Morvane.Container";
 constexpr const wchar_t* TypeName = L"Morvane container";
+// Explorer's verbs: "Encrypt with Morvane" on every file and folder, "Decrypt with Morvane" on a
+// container (whose double click opens the Decrypt page as before).
+constexpr const wchar_t* EncryptVerb = L"shell\\Morvane.Encrypt";
+constexpr const wchar_t* EncryptVerbText = L"Encrypt with Morvane";
+constexpr const wchar_t* DecryptVerbText = L"Decrypt with Morvane";
+constexpr const wchar_t* EncryptTargets[] = {L"*", L"Directory"};
 
 class TKey
 {
@@ -40,19 +46,24 @@ std::wstring Below(const TAssociationPlaces& places, const std::wstring& name)
     return WideOfUtf8(places.ClassesKey) + L"\\" + name;
 }
 
-// Sets the default value of the key (created when missing) to text.
-void SetDefault(const std::wstring& key, const std::wstring& text)
+// Sets the value name (the default value when empty) of the key (created when missing) to text.
+void SetValue(const std::wstring& key, const std::wstring& name, const std::wstring& text)
 {
     TKey opened;
     LSTATUS status = RegCreateKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE,
                                      nullptr, opened.Out(), nullptr);
     if (status == ERROR_SUCCESS)
-        status = RegSetValueExW(opened.Get(), nullptr, 0, REG_SZ,
+        status = RegSetValueExW(opened.Get(), name.empty() ? nullptr : name.c_str(), 0, REG_SZ,
                                 reinterpret_cast<const BYTE*>(text.c_str()),
                                 static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
     if (status != ERROR_SUCCESS)
         throw EAssociationError("HKEY_CURRENT_USER\\" + Utf8OfWide(key) + ": " +
                                 ReasonOf(static_cast<DWORD>(status)));
+}
+
+void SetDefault(const std::wstring& key, const std::wstring& text)
+{
+    SetValue(key, L"", text);
 }
 
 // The default value of the key; nothing when the key or the value is missing.
@@ -96,6 +107,17 @@ void WriteAssociation(const TAssociationPlaces& places, const std::filesystem::p
     SetDefault(Below(places, ProgId), TypeName);
     SetDefault(Below(places, ProgId) + L"\\DefaultIcon", program + L",0");
     SetDefault(Below(places, ProgId) + L"\\shell\\open\\command", program + L" \"%1\"");
+    // A double click opens (the Decrypt page); the other verb is in the menu.
+    SetDefault(Below(places, ProgId) + L"\\shell", L"open");
+    SetDefault(Below(places, ProgId) + L"\\shell\\decrypt", DecryptVerbText);
+    SetDefault(Below(places, ProgId) + L"\\shell\\decrypt\\command",
+               program + L" --decrypt \"%1\"");
+    for (const wchar_t* target : EncryptTargets) {
+        const std::wstring verb = Below(places, target) + L"\\" + EncryptVerb;
+        SetDefault(verb, EncryptVerbText);
+        SetValue(verb, L"Icon", program + L",0");
+        SetDefault(verb + L"\\command", program + L" --encrypt \"%1\"");
+    }
     SetDefault(Below(places, Extension), ProgId);
     Refresh(places);
 }
@@ -103,6 +125,8 @@ void WriteAssociation(const TAssociationPlaces& places, const std::filesystem::p
 void RemoveAssociation(const TAssociationPlaces& places)
 {
     RegDeleteTreeW(HKEY_CURRENT_USER, Below(places, ProgId).c_str());
+    for (const wchar_t* target : EncryptTargets)
+        RegDeleteTreeW(HKEY_CURRENT_USER, (Below(places, target) + L"\\" + EncryptVerb).c_str());
     // The extension's key goes only while it still names this program's class and holds nothing
     // else: a default the user gave another program stays.
     const std::wstring extension = Below(places, Extension);

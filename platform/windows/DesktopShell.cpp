@@ -48,10 +48,29 @@ bool OpenWithDesktop(const std::string& address)
 
 bool InstalledByPackageManager(const std::filesystem::path& file)
 {
-    // No installer of this program for Windows exists yet: every copy here is a copied folder,
-    // updated by replacing it.
-    (void)file;
-    return false;
+    // The installer writes the folder it installed into (HKLM\Software\Morvane, InstallDir; the
+    // registry's 64-bit view, this program's own): the program in that folder is its copy, any
+    // other a copied folder.
+    wchar_t buffer[4096];
+    DWORD size = sizeof buffer;
+    if (RegGetValueW(HKEY_LOCAL_MACHINE, L"Software\\Morvane", L"InstallDir", RRF_RT_REG_SZ,
+                     nullptr, buffer, &size) != ERROR_SUCCESS)
+        return false;
+    std::wstring installed = std::filesystem::path(buffer).lexically_normal().wstring();
+    std::wstring folder = file.parent_path().lexically_normal().wstring();
+    for (std::wstring* path : {&installed, &folder})
+        while (!path->empty() && (path->back() == L'\\' || path->back() == L'/'))
+            path->pop_back();
+    return !installed.empty() &&
+           CompareStringOrdinal(installed.c_str(), static_cast<int>(installed.size()),
+                                folder.c_str(), static_cast<int>(folder.size()),
+                                TRUE) == CSTR_EQUAL;
+}
+
+TProgramSource ProgramSource(const std::filesystem::path& file)
+{
+    return InstalledByPackageManager(file) ? TProgramSource::WindowsInstaller
+                                           : TProgramSource::PortableFolder;
 }
 
 } // namespace mv::platform

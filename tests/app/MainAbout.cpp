@@ -228,28 +228,38 @@ TEST_F(MainAbout, CheckForUpdatesSaysHowThisCopyIsUpdated)
     const struct
     {
         int Language;
-        bool Packaged;
+        platform::TProgramSource Source;
         const char* Says;
     } cases[] = {
-        {0, true,
+        {0, platform::TProgramSource::SystemPackage,
          "installed from its Debian package: new versions come through the system's "
          "package manager"},
-        {1, true,
+        {1, platform::TProgramSource::SystemPackage,
          "instalata din pachetul ei Debian: versiunile noi vin prin managerul de "
          "pachete al sistemului"},
-        {0, false,
+        {0, platform::TProgramSource::OwnBuild,
          "was not installed by the system's package manager. For a new version, build "
          "it from its sources as their README says"},
-        {1, false, "nu a fost instalata de managerul de pachete al sistemului"},
+        {1, platform::TProgramSource::OwnBuild,
+         "nu a fost instalata de managerul de pachete al sistemului"},
+        {0, platform::TProgramSource::WindowsInstaller,
+         "was installed by its Windows installer: for a new version, run the new version's "
+         "installer"},
+        {1, platform::TProgramSource::WindowsInstaller,
+         "a fost instalata de programul ei de instalare pentru Windows"},
+        {0, platform::TProgramSource::PortableFolder,
+         "a portable copy in its own folder: for a new version, unpack the new version's "
+         "portable zip"},
+        {1, platform::TProgramSource::PortableFolder, "o copie portabila in propriul dosar"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.Language) + (c.Packaged ? " packaged" : " portable"));
+        SCOPED_TRACE(std::to_string(c.Language) + " " + std::to_string(static_cast<int>(c.Source)));
         form.reset();
         window.ClearMessages();
         opened.clear();
         WriteText(SettingsFile(), "[Options]\nLanguage=" + std::to_string(c.Language) + "\n");
         app::TMainServices services = AboutServices();
-        services.InstalledByPackage = [&c] { return c.Packaged; };
+        services.ProgramSource = [&c] { return c.Source; };
         CreateWith(std::move(services));
         window.UserClick("btnOptions");
         ASSERT_TRUE(window.UserClick("btnUpdate"));
