@@ -86,6 +86,9 @@ TWin32Window::~TWin32Window()
         DeleteObject(font_);
     if (boldFont_)
         DeleteObject(boldFont_);
+    for (auto& [name, control] : controls_)
+        if (control.Picture)
+            DeleteObject(control.Picture);
 }
 
 // ---- Finding controls --------------------------------------------------------------------------
@@ -522,6 +525,25 @@ void TWin32Window::OnCommand(int id, int code)
     }
 }
 
+void TWin32Window::DrawPicture(const DRAWITEMSTRUCT& item) const
+{
+    FillRect(item.hDC, &item.rcItem, GetSysColorBrush(COLOR_BTNFACE));
+    for (const auto& [name, control] : controls_) {
+        if (control.Handle != item.hwndItem || !control.Picture)
+            continue;
+        BITMAP bitmap{};
+        GetObjectW(control.Picture, sizeof bitmap, &bitmap);
+        HDC source = CreateCompatibleDC(item.hDC);
+        HGDIOBJ old = SelectObject(source, control.Picture);
+        const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+        AlphaBlend(item.hDC, item.rcItem.left, item.rcItem.top,
+                   item.rcItem.right - item.rcItem.left, item.rcItem.bottom - item.rcItem.top,
+                   source, 0, 0, bitmap.bmWidth, bitmap.bmHeight, blend);
+        SelectObject(source, old);
+        DeleteDC(source);
+    }
+}
+
 LRESULT TWin32Window::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
@@ -545,6 +567,9 @@ LRESULT TWin32Window::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
         }
         break;
     }
+    case WM_DRAWITEM:
+        DrawPicture(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+        return TRUE;
     case WM_CLOSE:
         // The close box or Alt+F4: Exit when the user could press it, that is when no job runs;
         // ignored otherwise.

@@ -26,6 +26,9 @@ namespace mv::gui::win32 {
 inline constexpr const wchar_t* PasswordDialogClass = L"MorvanePasswordDialog";
 inline constexpr int PasswordEditId = 100;
 inline constexpr int PasswordStrengthId = 101;
+// The pictures' bitmaps in morvane.exe's resources (gui/win32/morvane.rc.in).
+inline constexpr int BannerPictureId = 101;
+inline constexpr int LogoPictureId = 102;
 
 // A control's place in the window's client area at 96 dots per inch.
 struct TPlace
@@ -113,6 +116,7 @@ private:
         char Mnemonic = 0;
         bool Checked = false;
         bool Enabled = true; // for pages, which have no window
+        HBITMAP Picture = nullptr; // a picture's bitmap, drawn by DrawPicture
     };
 
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -133,6 +137,9 @@ private:
                              std::initializer_list<app::TControlKind> kinds) const;
     // Shows the caption with the shortcut letter marked and literal "&" kept.
     void ShowCaption(const TControl& control);
+    // Draws a picture control: its bitmap (premultiplied, twice the place's size) scaled into it
+    // over the window's background.
+    void DrawPicture(const DRAWITEMSTRUCT& item) const;
     void ReportClick(const std::string& name);
     // Alt with letter: true when a control took it.
     bool PressAlt(wchar_t letter);

@@ -192,8 +192,8 @@ void TWin32Window::Create(const char* name, TPlace place, DWORD extraStyle)
         windowClass = PROGRESS_CLASSW;
         break;
     case K::Image:
-        // The pictures are not drawn on Windows yet; the place still takes clicks.
-        style |= SS_NOTIFY;
+        // Drawn by the window (DrawPicture); the place takes clicks.
+        style |= SS_NOTIFY | SS_OWNERDRAW;
         break;
     case K::Page:
         break;
@@ -214,6 +214,14 @@ void TWin32Window::Create(const char* name, TPlace place, DWORD extraStyle)
                                      platform::windows::ReasonOf(GetLastError()));
         if (spec->Kind == K::ProgressBar)
             SendMessageW(control.Handle, PBM_SETRANGE32, 0, 100);
+        // The banner and the logo, from the program's resources (gui/win32/pictures, written
+        // from the Qt window's SVG files); a program without them draws the place empty.
+        if (spec->Kind == K::Image)
+            control.Picture = static_cast<HBITMAP>(
+                LoadImageW(GetModuleHandleW(nullptr),
+                           MAKEINTRESOURCEW(std::string_view(name) == "Image2" ? BannerPictureId
+                                                                               : LogoPictureId),
+                           IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
         if (spec->Kind == K::CheckBox || spec->Kind == K::RadioButton)
             SendMessageW(control.Handle, BM_SETCHECK, spec->Checked ? BST_CHECKED : BST_UNCHECKED,
                          0);
