@@ -1,42 +1,32 @@
 #include "gui/CommandLine.h"
 
+#include "app/ProgramHelp.h"
+
 #include <cstdlib>
 
 namespace mv::gui {
 
+namespace {
+
+const char* const LastParagraph =
+    "The window needs a display. From a terminal or a script, morvane-cli does the\n"
+    "same jobs (morvane-cli --help); man morvane describes the window.\n";
+
+} // namespace
+
 std::string UsageText()
 {
-    return "Usage: morvane [--encrypt | --decrypt] [FILE...]\n"
-           "Opens the Morvane window to encrypt and decrypt files with a password. A container\n"
-           "(or self-decrypting file) opens on the Decrypt page with that file filled in, any\n"
-           "other file or a folder on the Encrypt page; several files make one batch, done\n"
-           "with one password.\n"
-           "\n"
-           "  --encrypt      put every FILE on the Encrypt page, whatever it holds\n"
-           "  --decrypt      put every FILE on the Decrypt page\n"
-           "  -h, --help     print this help and exit\n"
-           "  -V, --version  print the version and exit\n"
-           "\n"
-           "The window needs a display. From a terminal or a script, morvane-cli does the\n"
-           "same jobs (morvane-cli --help); man morvane describes the window.\n";
+    return app::WindowUsageText(LastParagraph);
 }
 
 std::string VersionText()
 {
-    return std::string("morvane ") + MORVANE_VERSION + "\n";
+    return app::WindowVersionText();
 }
 
 std::optional<std::string> TerminalAnswer(const std::vector<std::string>& arguments)
 {
-    for (const std::string& argument : arguments) {
-        if (argument == "--")
-            break;
-        if (argument == "--help" || argument == "-h")
-            return UsageText();
-        if (argument == "--version" || argument == "-V")
-            return VersionText();
-    }
-    return std::nullopt;
+    return app::WindowTerminalAnswer(arguments, LastParagraph);
 }
 
 std::string NoDisplayText()

@@ -2,6 +2,7 @@
 // the two together with the real program's services and runs the message loop.
 #include "app/MainControls.h"
 #include "app/MainForm.h"
+#include "app/ProgramHelp.h"
 #include "gui/win32/Win32Window.h"
 #include "platform/ProgramPath.h"
 #include "platform/windows/WindowsText.h"
@@ -12,8 +13,47 @@
 
 #include <cstdlib>
 #include <exception>
+#include <optional>
 #include <string>
 #include <vector>
+
+namespace {
+
+const char* const LastParagraph =
+    "From a console or a batch file, morvane-cli.exe does the same jobs\n"
+    "(morvane-cli.exe --help); the window's Help button opens the manual.\n";
+
+// --help and --version from a window program: written to standard output where it was
+// redirected (a file, a pipe), to the console the program was started from, and otherwise, when
+// it was started by a double click or a shortcut, shown in a message box.
+void Answer(const std::string& text)
+{
+    HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+    const DWORD type =
+        output && output != INVALID_HANDLE_VALUE ? GetFileType(output) : FILE_TYPE_UNKNOWN;
+    if (type == FILE_TYPE_DISK || type == FILE_TYPE_PIPE) {
+        DWORD written = 0;
+        WriteFile(output, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+        return;
+    }
+    const std::wstring wide = mv::platform::windows::WideOfUtf8(text);
+    if (AttachConsole(ATTACH_PARENT_PROCESS)) {
+        HANDLE console = CreateFileW(L"CONOUT$", GENERIC_WRITE, FILE_SHARE_WRITE, nullptr,
+                                     OPEN_EXISTING, 0, nullptr);
+        DWORD written = 0;
+        if (console != INVALID_HANDLE_VALUE &&
+            WriteConsoleW(console, wide.c_str(), static_cast<DWORD>(wide.size()), &written,
+                          nullptr)) {
+            CloseHandle(console);
+            return;
+        }
+        if (console != INVALID_HANDLE_VALUE)
+            CloseHandle(console);
+    }
+    MessageBoxW(nullptr, wide.c_str(), L"Morvane", MB_OK | MB_ICONINFORMATION);
+}
+
+} // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
 {
@@ -28,6 +68,13 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
         std::vector<std::string> arguments = mv::platform::Utf8Arguments(__argc, __wargv);
         if (!arguments.empty())
             arguments.erase(arguments.begin());
+        if (const std::optional<std::string> answer =
+                mv::app::WindowTerminalAnswer(arguments, LastParagraph)) {
+            Answer(*answer);
+            if (SUCCEEDED(com))
+                CoUninitialize();
+            return 0;
+        }
 
         mv::gui::win32::TWin32Window window;
         mv::app::TMainServices services = mv::app::SystemServices();

@@ -71,10 +71,30 @@ BOOL CALLBACK ReadBoxText(HWND child, LPARAM)
     return TRUE;
 }
 
+// A visible dialog box of this process, if any.
+HWND OwnDialogBox()
+{
+    HWND found = nullptr;
+    EnumWindows(
+        [](HWND window, LPARAM result) {
+            wchar_t className[16];
+            DWORD process = 0;
+            GetWindowThreadProcessId(window, &process);
+            if (process == GetCurrentProcessId() && IsWindowVisible(window) &&
+                GetClassNameW(window, className, 16) && std::wstring(className) == L"#32770") {
+                *reinterpret_cast<HWND*>(result) = window;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
 void CALLBACK CloseUnexpectedBox(HWND, UINT, UINT_PTR, DWORD)
 {
-    HWND box = FindWindowW(L"#32770", nullptr);
-    if (!box || !IsWindowVisible(box))
+    HWND box = OwnDialogBox();
+    if (!box)
         return;
     unexpectedBoxes.emplace_back();
     EnumChildWindows(box, &ReadBoxText, 0);

@@ -30,9 +30,11 @@ const std::string LinuxCli = MORVANE_CLI;
 const std::string WineTool = MORVANE_WINE_TOOL;
 const std::string WinePrefix = MORVANE_WINE_PREFIX;
 
-const std::string Password = "parol\xC4\x83 de test";              // "parolă de test"
-const std::string Meeting = "\xC8\x99" "edin\xC8\x9B\xC4\x83.txt"; // "ședință.txt"
-const std::string Country = "\xC8\x9B" "ar\xC4\x83 nou\xC4\x83.txt"; // "țară nouă.txt"
+const std::string Password = "parol\xC4\x83 de test"; // "parolă de test"
+const std::string Meeting = "\xC8\x99"
+                            "edin\xC8\x9B\xC4\x83.txt"; // "ședință.txt"
+const std::string Country = "\xC8\x9B"
+                            "ar\xC4\x83 nou\xC4\x83.txt"; // "țară nouă.txt"
 
 struct TProgram
 {
@@ -42,7 +44,7 @@ struct TProgram
 const TProgram Programs[] = {{"linux", false}, {"windows", true}};
 
 TProcessResult RunCli(const TProgram& program, std::vector<std::string> args, const fs::path& cwd,
-                   const TProcessOptions& options = {})
+                      const TProcessOptions& options = {})
 {
     if (program.windows)
         args.insert(args.begin(), {WineTool, "run", WinePrefix, WindowsCli});
@@ -117,8 +119,8 @@ TEST_F(WindowsCliTest, WhatOneSystemEncryptsTheOtherDecrypts)
                          writer.name);
             const fs::path folder =
                 Folder(std::string(row.algorithm) + "-" + row.mode + "-" + writer.name);
-            std::vector<std::string> encrypt = {"encrypt", "-a",  row.algorithm,
-                                                "-m",      row.mode, "--password-file",
+            std::vector<std::string> encrypt = {"encrypt",      "-a",     row.algorithm,
+                                                "-m",           row.mode, "--password-file",
                                                 "password.txt", Meeting};
             if (row.compress)
                 encrypt.insert(encrypt.begin() + 1, "--compress");
@@ -126,10 +128,11 @@ TEST_F(WindowsCliTest, WhatOneSystemEncryptsTheOtherDecrypts)
             ASSERT_EQ(made.status, 0) << made.out << made.err;
             EXPECT_EQ(Slashed(made.out), "Encryption OK >> " + Meeting + "\n");
             fs::remove(folder / Meeting);
-            const TProcessResult restored =
-                RunCli(reader, {"decrypt", "--password-file", "password.txt",
-                             "\xC8\x99" "edin\xC8\x9B\xC4\x83.mvx"},
-                    folder);
+            const TProcessResult restored = RunCli(reader,
+                                                   {"decrypt", "--password-file", "password.txt",
+                                                    "\xC8\x99"
+                                                    "edin\xC8\x9B\xC4\x83.mvx"},
+                                                   folder);
             ASSERT_EQ(restored.status, 0) << restored.out << restored.err;
             EXPECT_EQ(ReadBytes(folder / Meeting), meeting);
         }
@@ -153,10 +156,10 @@ TEST_F(WindowsCliTest, TheSameCallGivesTheSameAnswerOnBothSystems)
         // Whether standard output is compared whole between the two.
         bool sameOutput = false;
     };
-    const std::string container = "\xC8\x99" "edin\xC8\x9B\xC4\x83.mvx";
-    const std::vector<std::string> encryptMeeting = {"encrypt", "--crc", "-a", "aes",
-                                                     "--password-file", "password.txt",
-                                                     Meeting};
+    const std::string container = "\xC8\x99"
+                                  "edin\xC8\x9B\xC4\x83.mvx";
+    const std::vector<std::string> encryptMeeting = {
+        "encrypt", "--crc", "-a", "aes", "--password-file", "password.txt", Meeting};
     const std::vector<std::string> base = {"password.txt", Meeting, Country};
     const auto with = [&base](std::vector<std::string> more) {
         more.insert(more.end(), base.begin(), base.end());
@@ -171,8 +174,13 @@ TEST_F(WindowsCliTest, TheSameCallGivesTheSameAnswerOnBothSystems)
         return more;
     };
     const std::vector<TCase> cases = {
-        {"info tells the header", {encryptMeeting}, {"info", container}, 0, with({container}),
-         "name:            " + Meeting, true},
+        {"info tells the header",
+         {encryptMeeting},
+         {"info", container},
+         0,
+         with({container}),
+         "name:            " + Meeting,
+         true},
         {"crc of a file", {}, {"crc", Country}, 0, with({}), "", true},
         {"a wrong password restores nothing",
          {encryptMeeting, {"wipe", Meeting}},
@@ -212,7 +220,8 @@ TEST_F(WindowsCliTest, TheSameCallGivesTheSameAnswerOnBothSystems)
         int statuses[2] = {-1, -1};
         for (const TProgram& program : Programs) {
             SCOPED_TRACE(program.name);
-            const fs::path folder = Folder(std::string(program.name) + "-" + std::to_string(&c - cases.data()));
+            const fs::path folder =
+                Folder(std::string(program.name) + "-" + std::to_string(&c - cases.data()));
             WriteBytes(folder / "wrong.txt", {'n', 'u'});
             for (const std::vector<std::string>& step : c.setup) {
                 if (step[0] == "cut") {
@@ -251,10 +260,10 @@ TEST_F(WindowsCliTest, WildcardsAreExpandedByTheProgram)
     // password.txt matches too: three containers, in the order of the names.
     EXPECT_EQ(Slashed(run.out), "Encryption OK >> password.txt\nEncryption OK >> " + Meeting +
                                     "\nEncryption OK >> " + Country + "\n");
-    const std::string countryContainer = "\xC8\x9B" "ar\xC4\x83 nou\xC4\x83.mvx";
+    const std::string countryContainer = "\xC8\x9B"
+                                         "ar\xC4\x83 nou\xC4\x83.mvx";
     EXPECT_TRUE(fs::exists(folder / countryContainer));
-    const TProcessResult none =
-        RunCli(Programs[1], {"crc", "nimic*.txt", Country}, folder);
+    const TProcessResult none = RunCli(Programs[1], {"crc", "nimic*.txt", Country}, folder);
     EXPECT_EQ(none.status, 1);
     EXPECT_NE(none.err.find("nimic*.txt"), std::string::npos) << none.err;
     EXPECT_NE(none.out.find(Country), std::string::npos) << none.out;
@@ -269,22 +278,25 @@ TEST_F(WindowsCliTest, StandardInputAndOutputCarryTheBytes)
     options.stdinPath = (folder / Meeting).string();
     const TProcessResult encrypted =
         RunCli(Programs[1], {"encrypt", "--password-file", "password.txt", "-", "-o", "-"}, folder,
-            options);
+               options);
     ASSERT_EQ(encrypted.status, 0) << encrypted.err;
     WriteBytes(folder / "piped.mvx", {encrypted.out.begin(), encrypted.out.end()});
-    const TProcessResult decrypted = RunCli(
-        Programs[0], {"decrypt", "--password-file", "password.txt", "piped.mvx", "-o", "-"}, folder);
+    const TProcessResult decrypted =
+        RunCli(Programs[0], {"decrypt", "--password-file", "password.txt", "piped.mvx", "-o", "-"},
+               folder);
     ASSERT_EQ(decrypted.status, 0) << decrypted.err;
     EXPECT_EQ(std::vector<uint8_t>(decrypted.out.begin(), decrypted.out.end()), meeting);
     // Files on both sides, as a batch file's "< in > out" gives them: two files, not the same one.
-    const TProcessResult files = RunProcess(
-        {"/bin/sh", "-c", "\"$0\" run \"$1\" \"$2\" encrypt --password-file password.txt - -o - "
-                     "<\"$3\" >files.mvx",
-         WineTool, WinePrefix, WindowsCli, Meeting},
-        folder);
+    const TProcessResult files =
+        RunProcess({"/bin/sh", "-c",
+                    "\"$0\" run \"$1\" \"$2\" encrypt --password-file password.txt - -o - "
+                    "<\"$3\" >files.mvx",
+                    WineTool, WinePrefix, WindowsCli, Meeting},
+                   folder);
     ASSERT_EQ(files.status, 0) << files.err;
-    const TProcessResult fromFiles = RunCli(
-        Programs[0], {"decrypt", "--password-file", "password.txt", "files.mvx", "-o", "-"}, folder);
+    const TProcessResult fromFiles =
+        RunCli(Programs[0], {"decrypt", "--password-file", "password.txt", "files.mvx", "-o", "-"},
+               folder);
     ASSERT_EQ(fromFiles.status, 0) << fromFiles.err;
     EXPECT_EQ(std::vector<uint8_t>(fromFiles.out.begin(), fromFiles.out.end()), meeting);
     // A container in a pipe cannot be read by offsets: refused as on Linux, nothing written.
@@ -317,6 +329,32 @@ TEST_F(WindowsCliTest, CtrlCInTheMiddleLeavesOnlyTheInput)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(Names(folder), (std::vector<std::string>{"password.txt", Meeting}));
     EXPECT_EQ(fs::file_size(folder / Meeting), large.size());
+}
+
+// morvane.exe is a window program, but --help and --version from a batch file (its output
+// redirected to a file: "morvane.exe --version > v.txt") are answered there, as the Linux
+// window's are on its output, and no window opens. (Both outputs into files, not pipes: the
+// desktop process Wine starts for the first window program of a prefix inherits them and would
+// hold a pipe open for half a minute.)
+TEST(WindowsWindowProgram, AnswersHelpAndVersionOnItsOutput)
+{
+    test::TTempDir dir;
+    const auto run = [&](const char* option, std::string& out) {
+        const TProcessResult result = RunProcess(
+            {"/bin/sh", "-c", "exec \"$0\" run \"$1\" \"$2\" \"$3\" >answer.txt 2>errors.txt",
+             WineTool, WinePrefix, MORVANE_WINDOWS_WINDOW, option},
+            dir.Path());
+        const std::vector<uint8_t> bytes = ReadBytes(dir.Path() / "answer.txt");
+        out.assign(bytes.begin(), bytes.end());
+        return result.status;
+    };
+    std::string version;
+    EXPECT_EQ(run("--version", version), 0);
+    EXPECT_EQ(version, std::string("morvane ") + MORVANE_VERSION + "\n");
+    std::string help;
+    EXPECT_EQ(run("-h", help), 0);
+    EXPECT_EQ(help.rfind("Usage: morvane [--encrypt | --decrypt] [FILE...]\n", 0), 0u) << help;
+    EXPECT_NE(help.find("morvane-cli.exe does the same jobs"), std::string::npos) << help;
 }
 
 } // namespace
