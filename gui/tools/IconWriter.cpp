@@ -10,29 +10,15 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
-#include "engine/JobOutput.h"
-#include "platform/Exception.h"
+#include "gui/tools/ToolFile.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
 
-namespace {
-
-void Put16(std::vector<uint8_t>& out, uint16_t value)
-{
-    out.push_back(static_cast<uint8_t>(value));
-    out.push_back(static_cast<uint8_t>(value >> 8));
-}
-
-void Put32(std::vector<uint8_t>& out, uint32_t value)
-{
-    Put16(out, static_cast<uint16_t>(value));
-    Put16(out, static_cast<uint16_t>(value >> 16));
-}
-
-} // namespace
+using mv::tools::Put16;
+using mv::tools::Put32;
 
 int main(int argc, char** argv)
 {
@@ -80,22 +66,5 @@ int main(int argc, char** argv)
     }
     for (const QByteArray& png : images)
         ico.insert(ico.end(), png.begin(), png.end());
-    // Through the one writer: invisible until complete, and replacing only the icon that was
-    // there when the tool was asked to write it again.
-    const mv::engine::TOutputTarget target = mv::engine::InspectOutput(argv[2], false);
-    mv::engine::TJobOutput file;
-    std::string error;
-    if (!file.Create(target, target.Existing, error)) {
-        std::fprintf(stderr, "icon_writer: %s\n", error.c_str());
-        return 1;
-    }
-    try {
-        file.Write(ico.data(), static_cast<int64_t>(ico.size()));
-        file.Commit();
-    } catch (const mv::platform::Exception& e) {
-        file.Discard();
-        std::fprintf(stderr, "icon_writer: %s\n", e.what());
-        return 1;
-    }
-    return 0;
+    return mv::tools::WriteToolFile("icon_writer", argv[2], ico);
 }

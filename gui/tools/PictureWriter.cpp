@@ -10,8 +10,7 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
-#include "engine/JobOutput.h"
-#include "platform/Exception.h"
+#include "gui/tools/ToolFile.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -19,21 +18,8 @@
 #include <string>
 #include <vector>
 
-namespace {
-
-void Put16(std::vector<uint8_t>& out, uint16_t value)
-{
-    out.push_back(static_cast<uint8_t>(value));
-    out.push_back(static_cast<uint8_t>(value >> 8));
-}
-
-void Put32(std::vector<uint8_t>& out, uint32_t value)
-{
-    Put16(out, static_cast<uint16_t>(value));
-    Put16(out, static_cast<uint16_t>(value >> 16));
-}
-
-} // namespace
+using mv::tools::Put16;
+using mv::tools::Put32;
 
 int main(int argc, char** argv)
 {
@@ -84,21 +70,5 @@ int main(int argc, char** argv)
             bmp.push_back(static_cast<uint8_t>(qAlpha(row[x])));
         }
     }
-    // Through the one writer, as the icon: invisible until complete.
-    const mv::engine::TOutputTarget target = mv::engine::InspectOutput(argv[4], false);
-    mv::engine::TJobOutput file;
-    std::string error;
-    if (!file.Create(target, target.Existing, error)) {
-        std::fprintf(stderr, "picture_writer: %s\n", error.c_str());
-        return 1;
-    }
-    try {
-        file.Write(bmp.data(), static_cast<int64_t>(bmp.size()));
-        file.Commit();
-    } catch (const mv::platform::Exception& e) {
-        file.Discard();
-        std::fprintf(stderr, "picture_writer: %s\n", e.what());
-        return 1;
-    }
-    return 0;
+    return mv::tools::WriteToolFile("picture_writer", argv[4], bmp);
 }

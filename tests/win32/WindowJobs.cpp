@@ -5,6 +5,7 @@
 // settings saved on closing.
 #include "app/MainForm.h"
 #include "gui/win32/Win32Window.h"
+#include "platform/windows/WindowsText.h"
 
 #include <gtest/gtest.h>
 
@@ -20,14 +21,11 @@ namespace mv::test {
 namespace {
 
 namespace fs = std::filesystem;
+using platform::windows::Utf8OfWide;
 
 std::wstring Wide(const std::string& utf8)
 {
-    const int count =
-        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring wide(static_cast<size_t>(count), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), count);
-    return wide;
+    return platform::windows::WideOfUtf8(utf8);
 }
 
 // Replaces what an edit holds by typing text into it, a character at a time.
@@ -118,16 +116,6 @@ void CALLBACK ConfirmPassword(HWND, UINT, UINT_PTR, DWORD)
     PostMessageW(box, WM_COMMAND, IDOK, 0);
 }
 
-std::string Utf8(const std::wstring& wide)
-{
-    const int count = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
-                                          nullptr, 0, nullptr, nullptr);
-    std::string utf8(static_cast<size_t>(count), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), count,
-                        nullptr, nullptr);
-    return utf8;
-}
-
 std::string Read(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -195,7 +183,7 @@ TEST(Win32WindowJobs, ARomanianUserEncryptsAndDecryptsThroughTheWindow)
               L"Decryption OK >> " + container.wstring() +
                   L" (parola s-a potrivit ca pagina de cod 1250)");
     KillTimer(nullptr, watchdog);
-    EXPECT_TRUE(unexpectedBoxes.empty()) << Utf8(unexpectedBoxes.front());
+    EXPECT_TRUE(unexpectedBoxes.empty()) << Utf8OfWide(unexpectedBoxes.front());
     // Closing saves the settings in %APPDATA%\Morvane, through the same claim as every output.
     const fs::path settings = fs::path(_wgetenv(L"APPDATA")) / L"Morvane" / L"Morvane.ini";
     fs::remove(settings);
