@@ -4,6 +4,7 @@
 // kept copy of a long name fits; one reading of the password can be asked for.
 #include "engine/ContainerHeader.h"
 #include "tests/cli/CliRunner.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -30,15 +31,6 @@ std::string Repeat(const std::string& piece, size_t count)
     for (size_t i = 0; i < count; ++i)
         out += piece;
     return out;
-}
-
-std::vector<std::string> Names(const fs::path& directory)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(directory))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 class CliNames : public ::testing::Test
@@ -116,7 +108,7 @@ TEST_F(CliNames, EveryNameComesBackAsItWasTypedWhateverTheReading)
                 // Without a CRC-32 the check value alone confirms nothing: status 7, the name
                 // is what is looked at here.
                 EXPECT_EQ(r.status, 7) << r.err;
-                EXPECT_EQ(Names(dir / "out"), std::vector<std::string>{name});
+                EXPECT_EQ(test::NamesIn(dir / "out"), std::vector<std::string>{name});
                 EXPECT_NE(r.out.find("  restored as " + name + " in " + (dir / "out").string()),
                           std::string::npos)
                     << r.out;
@@ -161,7 +153,7 @@ TEST_F(CliNames, TheKeptCopyOfALongNameFitsAndIsNamed)
     const TRunResult r =
         Run({"decrypt", "--password-file", dir / "pw", "-d", dir / "out", container});
     EXPECT_EQ(r.status, 5) << r.err;
-    const std::vector<std::string> kept = Names(dir / "out");
+    const std::vector<std::string> kept = test::NamesIn(dir / "out");
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_LE(kept[0].size(), 255u);
     EXPECT_TRUE(kept[0].ends_with(".txt.crc-mismatch")) << kept[0];
@@ -202,8 +194,9 @@ TEST_F(CliNames, OneReadingOfThePasswordCanBeAskedFor)
                                   dir / "pw", "-d", dir / "out", container});
         EXPECT_EQ(r.status, c.status) << r.err;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-        if (c.status == 7)
+        if (c.status == 7) {
             EXPECT_EQ(r.err.find("can also be read as"), std::string::npos) << r.err;
+        }
     }
 }
 
@@ -218,7 +211,7 @@ TEST_F(CliNames, NamesThatWouldShowAsAnotherAreRefusedAndEscaped)
     EXPECT_EQ(r.status, 3) << r.err;
     EXPECT_NE(r.err.find("invoice\\u202Etxt.exe"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("\xE2\x80\xAE"), std::string::npos) << r.err;
-    EXPECT_TRUE(Names(dir / "out").empty());
+    EXPECT_TRUE(test::NamesIn(dir / "out").empty());
     const TRunResult info = Run({"info", container});
     EXPECT_EQ(info.out.find("\xE2\x80\xAE"), std::string::npos) << info.out;
 }

@@ -60,16 +60,6 @@ void AppendBytes(const fs::path& path, const Bytes& bytes)
                static_cast<std::streamsize>(bytes.size()));
 }
 
-// The names a user would see in a folder, and the hidden ones a job may leave.
-std::vector<std::string> Names(const fs::path& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 class JobPhasesTest : public ::testing::Test
 {
 protected:
@@ -225,7 +215,7 @@ TEST_F(JobPhasesTest, EveryPhaseEndedEarlyLeavesTheInputAndNothingUnconfirmed)
                 // Where the system has no unnamed files, the hidden output stays until the next
                 // decryption into the folder: only a hidden name may be there, never the final
                 // one.
-                for (const std::string& name : Names(dir / "out"))
+                for (const std::string& name : test::NamesIn(dir / "out"))
                     EXPECT_EQ(name[0], '.') << name;
                 EXPECT_FALSE(fs::exists(finalName(decrypt)));
                 EXPECT_EQ(ReadBytes(input), inputBytes);
@@ -241,13 +231,11 @@ TEST_F(JobPhasesTest, EveryPhaseEndedEarlyLeavesTheInputAndNothingUnconfirmed)
             // A job refused before its display began (no output could be made) says so in its
             // message alone; every other ending has its one line.
             EXPECT_EQ(host.JobLines.size(), c.phase == TPhase::Create ? 0u : 1u);
-            EXPECT_EQ(host.Messages.empty(), c.failure == TFailure::Stopped)
-                << host.AllMessages();
+            EXPECT_EQ(host.Messages.empty(), c.failure == TFailure::Stopped) << host.AllMessages();
             if (c.phase == TPhase::Claim) {
                 // The file that took the name is the other program's, untouched.
-                EXPECT_EQ(Names(dir / "out"), std::vector<std::string>{finalName(decrypt)
-                                                                           .filename()
-                                                                           .string()});
+                EXPECT_EQ(test::NamesIn(dir / "out"),
+                          std::vector<std::string>{finalName(decrypt).filename().string()});
                 EXPECT_EQ(ReadBytes(finalName(decrypt)), (Bytes{'o', 't', 'h', 'e', 'r'}));
             } else if (c.phase == TPhase::Wipe) {
                 // The output was complete, tested and claimed before the wipe was refused:
@@ -257,10 +245,10 @@ TEST_F(JobPhasesTest, EveryPhaseEndedEarlyLeavesTheInputAndNothingUnconfirmed)
                 changed.push_back(9);
                 EXPECT_EQ(ReadBytes(input), changed);
             } else {
-                EXPECT_EQ(Names(dir / "out"), std::vector<std::string>{});
+                EXPECT_EQ(test::NamesIn(dir / "out"), std::vector<std::string>{});
             }
-            if (c.phase != TPhase::Wipe && !(c.phase == TPhase::Loop &&
-                                             c.failure == TFailure::Refused)) {
+            if (c.phase != TPhase::Wipe &&
+                !(c.phase == TPhase::Loop && c.failure == TFailure::Refused)) {
                 EXPECT_EQ(ReadBytes(input), inputBytes);
             }
             EXPECT_TRUE(fs::exists(input));

@@ -6,6 +6,7 @@
 #include "app/MainForm.h"
 #include "gui/win32/Win32Window.h"
 #include "platform/windows/WindowsText.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,6 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -116,12 +116,6 @@ void CALLBACK ConfirmPassword(HWND, UINT, UINT_PTR, DWORD)
     PostMessageW(box, WM_COMMAND, IDOK, 0);
 }
 
-std::string Read(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 TEST(Win32WindowJobs, ARomanianUserEncryptsAndDecryptsThroughTheWindow)
 {
     const fs::path work = fs::temp_directory_path() / L"Dosar \u0219edin\u021b\u0103";
@@ -131,7 +125,7 @@ TEST(Win32WindowJobs, ARomanianUserEncryptsAndDecryptsThroughTheWindow)
     std::string content;
     for (int i = 0; i < 20000; ++i)
         content += "r\xC3\xA2nd " + std::to_string(i) + " din procesul-verbal\n";
-    std::ofstream(plain, std::ios::binary) << content;
+    test::WriteText(plain, content);
     const std::wstring password = L"parol\u0103 de test";
 
     gui::win32::TWin32Window window;
@@ -174,7 +168,7 @@ TEST(Win32WindowJobs, ARomanianUserEncryptsAndDecryptsThroughTheWindow)
     TypeInto(window.ControlHandle("edtPassword"), password);
     SendMessageW(window.ControlHandle("btnStart"), BM_CLICK, 0, 0);
     ASSERT_TRUE(fs::exists(plain)) << "restored under its stored name";
-    EXPECT_TRUE(Read(plain) == content) << "the restored file differs";
+    EXPECT_TRUE(test::ReadFile(plain) == content) << "the restored file differs";
     const std::vector<std::string> decrypted = window.Items("lstJob");
     ASSERT_GE(decrypted.size(), 2u);
     // The password's letters were stored in code page 1250, as the Windows program stores them,
@@ -188,7 +182,8 @@ TEST(Win32WindowJobs, ARomanianUserEncryptsAndDecryptsThroughTheWindow)
     const fs::path settings = fs::path(_wgetenv(L"APPDATA")) / L"Morvane" / L"Morvane.ini";
     fs::remove(settings);
     form.FormClose();
-    EXPECT_NE(Read(settings).find("Language=1"), std::string::npos) << Read(settings);
+    EXPECT_NE(test::ReadFile(settings).find("Language=1"), std::string::npos)
+        << test::ReadFile(settings);
     EXPECT_EQ(
         std::distance(fs::directory_iterator(settings.parent_path()), fs::directory_iterator()), 1)
         << "nothing but the settings file";

@@ -61,15 +61,6 @@ std::string Slashed(std::string text)
     return text;
 }
 
-std::vector<std::string> Names(const fs::path& directory)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(directory))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 class WindowsCliTest : public ::testing::Test
 {
 protected:
@@ -236,7 +227,7 @@ TEST_F(WindowsCliTest, TheSameCallGivesTheSameAnswerOnBothSystems)
                 fs::remove(folder / "wrong.txt");
             const TProcessResult run = RunCli(program, c.call, folder);
             EXPECT_EQ(run.status, c.status) << run.out << run.err;
-            EXPECT_EQ(Names(folder), c.namesAfter);
+            EXPECT_EQ(test::NamesIn(folder), c.namesAfter);
             const std::string said = Slashed(run.out + run.err);
             EXPECT_NE(said.find(c.line), std::string::npos) << said;
             outputs[program.windows] = Slashed(run.out);
@@ -325,9 +316,9 @@ TEST_F(WindowsCliTest, CtrlCInTheMiddleLeavesOnlyTheInput)
     session.Signal(SIGINT);
     EXPECT_EQ(session.Finish(), 130) << session.Seen();
     // Wine's server closes a stopped process's files a moment after it is gone.
-    for (int wait = 0; wait < 100 && Names(folder).size() > 2; ++wait)
+    for (int wait = 0; wait < 100 && test::NamesIn(folder).size() > 2; ++wait)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(Names(folder), (std::vector<std::string>{"password.txt", Meeting}));
+    EXPECT_EQ(test::NamesIn(folder), (std::vector<std::string>{"password.txt", Meeting}));
     EXPECT_EQ(fs::file_size(folder / Meeting), large.size());
 }
 
