@@ -2,12 +2,15 @@
 // through wmain and are taken as UTF-8 like everywhere else).
 #include "cli/CliArguments.h"
 #include "cli/Commands.h"
+#include "engine/StageClock.h"
 #include "terminal/ExitStatus.h"
 #include "terminal/Terminal.h"
 #include "platform/Console.h"
 #include "platform/ProcessGuard.h"
 #include "platform/ProgramPath.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <string>
 #include <vector>
@@ -30,8 +33,14 @@ int Run(const std::vector<std::string>& words)
         terminal::Print(stderr, "%s", UsageText(parsed.command).c_str());
         return terminal::ExitUsage;
     }
+    // For bench/jobs: where the jobs' time went, on standard error once they are done.
+    const char* stageTimes = std::getenv("MORVANE_STAGE_TIMES");
+    const bool timed = stageTimes && *stageTimes && std::string(stageTimes) != "0";
+    mv::engine::EnableStageClock(timed);
     try {
         const int status = RunCommand(arguments);
+        if (timed)
+            std::fprintf(stderr, "%s", mv::engine::StageReport("stage ").c_str());
         // A full disk or a closed pipe behind standard output is a failure, not a success.
         if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
             ShowError("standard output: write error");

@@ -1,5 +1,7 @@
 #include "engine/BackgroundIo.h"
 
+#include "engine/StageClock.h"
+
 #include "cipher/BitOps.h"
 #include "platform/Exception.h"
 #include "platform/TerminationSignals.h"
@@ -72,7 +74,10 @@ bool TReadAheadStream::AwaitRun()
     if (taken < ready)
         return true;
     std::unique_lock guard(lock);
-    filledOne.wait(guard, [&] { return stopping || filled > taken; });
+    if (!stopping && filled <= taken) {
+        const TStageTimer waiting(TStage::WaitRead);
+        filledOne.wait(guard, [&] { return stopping || filled > taken; });
+    }
     ready = filled;
     return taken < ready;
 }
@@ -227,7 +232,10 @@ void TWriteBehind::HandOver()
     ++handed;
     handedOne.notify_one();
     // The run filled next must not be one still waiting for the sink.
-    writtenOne.wait(guard, [&] { return handed - written < runs.size(); });
+    if (handed - written >= runs.size()) {
+        const TStageTimer waiting(TStage::WaitWrite);
+        writtenOne.wait(guard, [&] { return handed - written < runs.size(); });
+    }
 }
 
 void TWriteBehind::WriterLoop()
@@ -265,7 +273,10 @@ void TWriteBehind::WriterLoop()
 void TWriteBehind::Wait()
 {
     std::unique_lock guard(lock);
-    writtenOne.wait(guard, [&] { return written == handed; });
+    if (written != handed) {
+        const TStageTimer waiting(TStage::WaitWrite);
+        writtenOne.wait(guard, [&] { return written == handed; });
+    }
 }
 
 void TWriteBehind::Flush()

@@ -3,6 +3,7 @@
 #include "cipher/BitOps.h"
 #include "engine/Deflate.h"
 #include "engine/JobHost.h"
+#include "engine/StageClock.h"
 #include "platform/Exception.h"
 
 
@@ -24,6 +25,7 @@ TChunkCompressor::~TChunkCompressor() = default;
 
 std::span<uint8_t> TChunkCompressor::Compress(std::span<const uint8_t> plain)
 {
+    const TStageTimer compressing(TStage::Compress, static_cast<int64_t>(plain.size()));
     const size_t length =
         compressor.ZlibCompress(plain.data(), plain.size(), stream.data(), stream.size());
     // The bound makes room for stored blocks, so 0 (did not fit) cannot happen for a chunk; a
@@ -91,6 +93,7 @@ TInflateResult TChunkInflater::Inflate(std::span<const uint8_t> stream, std::spa
     // the output buffer is exactly the expected size, so a longer stream stops at once.
     size_t consumed = 0;
     size_t produced = 0;
+    const TStageTimer inflating(TStage::Inflate, static_cast<int64_t>(plain.size()));
     const flate::TInflate result = inflater.RawInflate(
         stream.data() + 2, stream.size() - 2, plain.data(), plain.size(), consumed, produced);
     if (result == flate::TInflate::NoRoom)

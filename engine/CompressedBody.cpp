@@ -2,6 +2,8 @@
 
 #include "engine/BackgroundIo.h"
 #include "engine/JobStatus.h"
+#include "engine/RangeStreams.h"
+#include "engine/StageClock.h"
 #include "engine/Work.h"
 
 #include <algorithm>
@@ -20,6 +22,7 @@ namespace {
 template <bool Encrypting>
 void InPortions(cipher::TMV_blockcipher& cipher, std::span<uint8_t> bytes)
 {
+    const TStageTimer ciphering(TStage::Cipher, static_cast<int64_t>(bytes.size()));
     for (size_t at = 0; at < bytes.size(); at += cipher::StreamBufferSize) {
         const auto n =
             static_cast<int32_t>(std::min<size_t>(cipher::StreamBufferSize, bytes.size() - at));
@@ -28,19 +31,6 @@ void InPortions(cipher::TMV_blockcipher& cipher, std::span<uint8_t> bytes)
         else
             cipher.DecryptBuffer(bytes.data() + at, bytes.data() + at, n);
     }
-}
-
-// Reads count bytes unless the stream ends first; returns how many it got.
-int64_t ReadFully(platform::TStream& stream, uint8_t* buffer, int64_t count)
-{
-    int64_t got = 0;
-    while (got < count) {
-        const int64_t n = stream.Read(buffer + got, count - got);
-        if (n <= 0)
-            break;
-        got += n;
-    }
-    return got;
 }
 
 } // namespace
@@ -338,7 +328,10 @@ void TCompressedBodyReader::DecodeGroup()
         const auto length = static_cast<int32_t>(at[i + 1] - at[i]);
         cipher::AppendStepPortions(portions, length, length);
     }
-    decryptor.Decrypt(cipher, stream.data(), stream.data(), portions);
+    {
+        const TStageTimer ciphering(TStage::Cipher, static_cast<int64_t>(got));
+        decryptor.Decrypt(cipher, stream.data(), stream.data(), portions);
+    }
     // Only the body's last chunk is short: chunk i of the group goes JobChunkSize * i bytes in.
     decryptor.Pool().Run(static_cast<unsigned>(group), [&](unsigned i, unsigned thread) {
         results[i] = inflaters[thread]->Inflate(

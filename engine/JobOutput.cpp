@@ -7,6 +7,7 @@
 #include "engine/JobFrame.h"
 #include "engine/JobHost.h"
 #include "engine/JobInput.h"
+#include "engine/StageClock.h"
 #include "engine/Work.h"
 #include "platform/Exception.h"
 #include "platform/FileSystem.h"
@@ -261,9 +262,15 @@ TWriteBehind& TJobOutput::Runs()
 
 void TJobOutput::WriteRun(const uint8_t* bytes, size_t count)
 {
-    crc32 = flate::Crc32(crc32, bytes, count);
-    if (digest)
+    {
+        const TStageTimer summing(TStage::Crc, static_cast<int64_t>(count));
+        crc32 = flate::Crc32(crc32, bytes, count);
+    }
+    if (digest) {
+        const TStageTimer digesting(TStage::Digest, static_cast<int64_t>(count));
         digest->AddBytes(bytes, static_cast<int32_t>(count));
+    }
+    const TStageTimer writing(TStage::Write, static_cast<int64_t>(count));
     file->Write(bytes, static_cast<int64_t>(count));
 }
 
@@ -388,6 +395,7 @@ void TJobOutput::Claim()
 void TJobOutput::Commit()
 {
     Flush();
+    const TStageTimer committing(TStage::Commit);
     DropPending();
     if (passThrough) {
         // A device or FIFO: what was written is there; nothing to sync or to name.

@@ -6,6 +6,7 @@
 #include "engine/CompressedBody.h"
 #include "engine/JobFrame.h"
 #include "engine/SfxTrailer.h"
+#include "engine/StageClock.h"
 #include "engine/Work.h"
 #include "platform/Exception.h"
 
@@ -153,8 +154,10 @@ TDigestingReader::TDigestingReader(platform::TStream& source) : source(source)
 int64_t TDigestingReader::Read(void* buffer, int64_t count)
 {
     const int64_t n = source.Read(buffer, count);
-    if (n > 0)
+    if (n > 0) {
+        const TStageTimer digesting(TStage::Digest, n);
         AddToSha(sha, buffer, n);
+    }
     return n;
 }
 
@@ -185,6 +188,7 @@ TTestResult TestContainer(TJobHost& host, const TJobOptions& options, TJobOutput
 {
     const TJobTexts& texts = host.Texts();
     BeginTestPhase(host, output);
+    const TStageTimer testing(TStage::Test, output.BytesWritten());
     const int64_t expectedEnd = written.TrailerEnd >= 0 ? written.TrailerEnd : written.End;
     if (output.Size() != expectedEnd)
         return Failed("the file on the disk has " + std::to_string(output.Size()) +
@@ -256,6 +260,7 @@ TTestResult TestRestoredFile(TJobHost& host, const TJobOptions& options, TJobOut
 {
     const TJobTexts& texts = host.Texts();
     BeginTestPhase(host, output);
+    const TStageTimer testing(TStage::Test, output.BytesWritten());
     const int64_t size = output.BytesWritten();
     if (output.Size() != size)
         return Failed("the file on the disk has " + std::to_string(output.Size()) +

@@ -2,6 +2,7 @@
 
 #include "cipher/BitOps.h"
 #include "engine/Deflate.h"
+#include "engine/StageClock.h"
 #include "platform/Exception.h"
 
 #include <algorithm>
@@ -36,7 +37,9 @@ int64_t TRangeStream::Read(void* buffer, int64_t count)
         if (aheadNext == aheadBytes) {
             // Large reads go straight through; small ones are served from one long read.
             if (wanted - done >= static_cast<int64_t>(ReadRunSize)) {
+                TStageTimer reading(TStage::Read);
                 const int64_t n = file.Read(out + done, wanted - done);
+                reading.SetBytes(n);
                 done += n;
                 break;
             }
@@ -44,7 +47,11 @@ int64_t TRangeStream::Read(void* buffer, int64_t count)
                 ahead = std::make_unique<uint8_t[]>(ReadRunSize);
             const int64_t run =
                 std::min<int64_t>(static_cast<int64_t>(ReadRunSize), end - begin - position - done);
-            aheadBytes = static_cast<size_t>(file.Read(ahead.get(), run));
+            {
+                TStageTimer reading(TStage::Read);
+                aheadBytes = static_cast<size_t>(file.Read(ahead.get(), run));
+                reading.SetBytes(static_cast<int64_t>(aheadBytes));
+            }
             aheadNext = 0;
             if (aheadBytes == 0)
                 break;
@@ -81,8 +88,10 @@ int64_t TReadCounter::Read(void* buffer, int64_t wanted)
     const int64_t n = source.Read(buffer, wanted);
     if (n > 0) {
         count += n;
-        if (sum)
+        if (sum) {
+            const TStageTimer summing(TStage::Crc, n);
             crc32 = flate::Crc32(crc32, buffer, static_cast<size_t>(n));
+        }
     }
     return n;
 }
@@ -97,5 +106,16 @@ int64_t TReadCounter::Seek(int64_t, TSeekOrigin)
     throw EStreamError("Cannot seek in an input read front to back");
 }
 
+int64_t ReadFully(platform::TStream& stream, uint8_t* buffer, int64_t count)
+{
+    int64_t got = 0;
+    while (got < count) {
+        const int64_t n = stream.Read(buffer + got, count - got);
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    return got;
+}
 
 } // namespace mv::engine

@@ -62,4 +62,7 @@ private:
     uint32_t crc32 = 0;
 };
 
+// Reads count bytes unless the stream ends first; returns how many it got.
+int64_t ReadFully(platform::TStream& stream, uint8_t* buffer, int64_t count);
+
 } // namespace mv::engine

@@ -7,6 +7,7 @@
 #include "engine/DecryptFrame.h"
 #include "engine/JobInput.h"
 #include "engine/RangeStreams.h"
+#include "engine/StageClock.h"
 #include "engine/JobOutput.h"
 #include "engine/JobFrame.h"
 #include "engine/Work.h"
@@ -75,7 +76,10 @@ TJobResult DecryptPlainTo(TJobHost& host, const TJobOptions& options,
                 }
                 portions.clear();
                 cipher::AppendStepPortions(portions, n, JobChunkSize);
-                decryptor.Decrypt(cipher, buffer.data(), buffer.data(), portions);
+                {
+                    const TStageTimer ciphering(TStage::Cipher, n);
+                    decryptor.Decrypt(cipher, buffer.data(), buffer.data(), portions);
+                }
                 const int64_t kept =
                     writeLimit < 0 ? n
                                    : std::clamp<int64_t>(writeLimit - output.BytesWritten(), 0, n);

@@ -2,6 +2,7 @@
 // steps of one job frame. The two bodies differ only in the header's layout, the step (32767
 // plain bytes, or one chunk) and the table after the last chunk.
 #include "cipher/CipherIds.h"
+#include "cipher/ParallelDecrypt.h"
 #include "engine/BackgroundIo.h"
 #include "engine/CompressedBody.h"
 #include "engine/ContainerHeader.h"
@@ -11,6 +12,7 @@
 #include "engine/JobFrame.h"
 #include "engine/OutputFraming.h"
 #include "engine/OutputTest.h"
+#include "engine/StageClock.h"
 #include "engine/TextCodec.h"
 #include "engine/Work.h"
 #include "platform/FileSystem.h"
@@ -277,11 +279,10 @@ private:
             if (end == TLoopEnd::Finished)
                 writer->WriteTable();
         } else {
+            TWipedBuffer step(JobChunkSize);
             end = RunStepLoop(host, texts.EncryptionSpeed, texts.CompressedTo + TextRate100,
-                              std::max<int64_t>(totalBytes, 0), [&] {
-                                  return currentCipher->EncryptFromStream(source, outputFile,
-                                                                          JobChunkSize);
-                              });
+                              std::max<int64_t>(totalBytes, 0),
+                              [&] { return EncryptStep(source, step); });
         }
         // The loops read to the input's end (or stop), so once the thread has ended the count,
         // the CRC-32 and the digest are those of exactly the bytes the cipher had.
@@ -291,6 +292,26 @@ private:
         if (end != TLoopEnd::Finished)
             return std::nullopt;
         return Complete(counted, digested, writer ? &*writer : nullptr);
+    }
+
+    // One step of a plain body: the bytes EncryptFromStream(source, outputFile, JobChunkSize)
+    // would move, in the same buffer calls, but read at once, encrypted where they lie and
+    // written at once.
+    int32_t EncryptStep(platform::TStream& source, TWipedBuffer& step)
+    {
+        const int64_t n = ReadFully(source, step.data(), JobChunkSize);
+        portions.clear();
+        cipher::AppendStepPortions(portions, n, JobChunkSize);
+        {
+            const TStageTimer ciphering(TStage::Cipher, n);
+            uint8_t* at = step.data();
+            for (const int32_t portion : portions) {
+                currentCipher->EncryptBuffer(at, at, portion);
+                at += portion;
+            }
+        }
+        outputFile.Write(step.data(), n);
+        return static_cast<int32_t>(n);
     }
 
     // A finished loop: the look at the input, what the header could not know before the body,
@@ -427,6 +448,7 @@ private:
     TContainerHeader header;
     int64_t headerOffset = 0;
     std::unique_ptr<cipher::TMV_blockcipher> currentCipher;
+    std::vector<int32_t> portions;
     // Keyed with the same password as currentCipher and used only by the test.
     std::unique_ptr<cipher::TMV_blockcipher> testCipher;
     TLoopEnd end = TLoopEnd::Finished;
