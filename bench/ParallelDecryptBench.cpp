@@ -213,11 +213,13 @@ int main(int argc, char** argv)
             ->UseRealTime()
             ->MeasureProcessCPUTime();
         for (const unsigned threads : {1u, 2u})
-            benchmark::RegisterBenchmark(
-                (name + "/Parallel" + std::to_string(threads) + "/FourSteps").c_str(), Parallel,
-                c.index, threads, size_t{4})
-                ->UseRealTime()
-                ->MeasureProcessCPUTime();
+            for (const size_t steps : {size_t{4}, size_t{16}, size_t{32}, size_t{64}})
+                benchmark::RegisterBenchmark((name + "/Parallel" + std::to_string(threads) + "/" +
+                                              std::to_string(steps) + "Steps")
+                                                 .c_str(),
+                                             Parallel, c.index, threads, steps)
+                    ->UseRealTime()
+                    ->MeasureProcessCPUTime();
         benchmark::RegisterBenchmark((name + "/Parallel2/WholeBody").c_str(), Parallel, c.index, 2u,
                                      size_t{0})
             ->UseRealTime()

@@ -124,6 +124,11 @@ public:
     int64_t Seek(int64_t offset, platform::TSeekOrigin origin) override;
     int64_t Size() override;
 
+    // Lets up to `bytes` written wait for the writing thread (beyond the run under way) before a
+    // Write waits for it: a job that writes a large group at once hands it over whole and goes
+    // on with the next while it is written. Call before the first Write; 0 keeps the default.
+    void WriteBehindBytes(size_t bytes) { behindBytes = bytes; }
+
     // The output goes straight to a device or FIFO: no temporary file, no rename, no removal.
     bool IsPassThrough() const { return passThrough; }
     // Rewrites count bytes at offset of a regular output (a header whose fields are known only
@@ -187,6 +192,7 @@ private:
     static constexpr size_t WriteRunSize = BackgroundRunSize;
     // Made at the first Write; ended before file is closed.
     std::unique_ptr<TWriteBehind> runs;
+    size_t behindBytes = 0;
     int64_t bytesWritten = 0;
     // Of the runs handed to WriteRun; WrittenCrc32 adds the bytes still gathered.
     uint32_t crc32 = 0;

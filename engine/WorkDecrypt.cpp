@@ -1,6 +1,7 @@
 // DecryptFile: a plain container back into its file, in the steps of the job frame.
 #include "cipher/BitOps.h"
 #include "cipher/ParallelDecrypt.h"
+#include "engine/BackgroundIo.h"
 #include "engine/ChunkCodec.h"
 #include "engine/ContainerHeader.h"
 #include "engine/ContainerLocator.h"
@@ -14,13 +15,20 @@
 #include "engine/WorkSalvage.h"
 #include "platform/FileSystem.h"
 
+#include <chrono>
+
 namespace mv::engine {
 
 namespace {
 
-// Job steps decrypted together: enough for both cores to share, few enough that the status is
-// refreshed and Stop is seen every few milliseconds, and memory stays at four steps.
-constexpr int64_t GroupSteps = 4;
+// Job steps decrypted together. A group starts at MinGroupSteps and doubles while one takes less
+// than GroupTime, up to MaxGroupSteps: a fast cipher shares 2 MiB at a time between the cores,
+// where waking the other thread is a small part of the work, and a slow one (a block per byte in
+// 8-bit CFB) still refreshes the status and sees Stop every few tens of milliseconds. The grouping
+// never changes a byte: every group is decrypted as the serial calls would.
+constexpr int64_t MinGroupSteps = 4;
+constexpr int64_t MaxGroupSteps = 64;
+constexpr auto GroupTime = std::chrono::milliseconds(20);
 
 } // namespace
 
@@ -55,25 +63,27 @@ TJobResult DecryptPlainTo(TJobHost& host, const TJobOptions& options,
                          : body.Cut->Ranges.front().Size;
     }
     body.Run = [&](cipher::TMV_blockcipher& cipher, TJobOutput& output) {
-        // Steps are taken GroupSteps at a time and decrypted on the machine's cores, with exactly
+        // Steps are taken a group at a time and decrypted on the machine's cores, with exactly
         // the bytes and the chaining that one DecryptFromStream call per step would give (every
         // chaining value of CBC and CFB follows from cipher bytes already read; OFB runs as the
-        // serial calls). The loop, its status and Stop stay on this thread, one round per group.
-        TWipedBuffer buffer(static_cast<size_t>(GroupSteps) * JobChunkSize);
+        // serial calls). The loop, its status and Stop stay on this thread, one round per group;
+        // the next cipher bytes are read meanwhile on a thread of their own.
+        TWipedBuffer buffer(static_cast<size_t>(MaxGroupSteps) * JobChunkSize);
         // A body of one group has nothing to share: no thread is started for it.
         cipher::TParallelDecryptor decryptor(
-            container->Size() > static_cast<int64_t>(buffer.size()) ? 0 : 1);
+            container->Size() > MinGroupSteps * JobChunkSize ? 0 : 1);
+        // The reader holds a whole group and the run being read beyond it.
+        TReadAheadStream ahead(*container, BackgroundRunSize,
+                               buffer.size() / BackgroundRunSize + 2);
+        // And the writer takes a whole group while the next one is decrypted.
+        output.WriteBehindBytes(buffer.size());
+        int64_t groupSteps = MinGroupSteps;
         std::vector<int32_t> portions;
         return RunChunkLoop(
             host, texts.DecryptionSpeed, texts.CompressedTo + TextRate100, container->Size(), [&] {
-                const auto wanted = static_cast<int64_t>(buffer.size());
-                int64_t n = 0;
-                while (n < wanted) {
-                    const int64_t got = container->Read(buffer.data() + n, wanted - n);
-                    if (got <= 0)
-                        break;
-                    n += got;
-                }
+                const auto started = std::chrono::steady_clock::now();
+                const int64_t wanted = groupSteps * JobChunkSize;
+                const int64_t n = ReadFully(ahead, buffer.data(), wanted);
                 portions.clear();
                 cipher::AppendStepPortions(portions, n, JobChunkSize);
                 {
@@ -84,6 +94,9 @@ TJobResult DecryptPlainTo(TJobHost& host, const TJobOptions& options,
                     writeLimit < 0 ? n
                                    : std::clamp<int64_t>(writeLimit - output.BytesWritten(), 0, n);
                 output.Write(buffer.data(), kept);
+                if (groupSteps < MaxGroupSteps &&
+                    std::chrono::steady_clock::now() - started < GroupTime)
+                    groupSteps *= 2;
                 return TLoopStep{n, n != wanted, {}};
             });
     };
