@@ -1,9 +1,9 @@
 // Parallel against serial decryption of an 8 MiB body in CBC, cut as the jobs cut it (steps of
 // 32767 bytes, each as portions of 8192, 8192, 8192 and 8191). Serial: one buffer call per
 // portion, as DecryptFromStream makes them. Parallel: a TParallelDecryptor kept for the whole
-// body, given four steps per call (what a job would hand over between two looks at its Stop
-// button) or the whole body at once. Wall-clock speed and the processor time of all threads; a
-// table of ratios to the serial run at the end.
+// body, given 4, 16, 32 or 64 steps per call (a job hands over 4 at first, then up to 64 while
+// a group takes under 20 ms), or the whole body at once. Wall-clock speed and the processor time
+// of all threads; a table of ratios to the serial run at the end.
 //
 //   build/bin/parallel_decrypt_bench
 //   build/bin/parallel_decrypt_bench --benchmark_filter=Twofish
@@ -34,7 +34,8 @@ struct TCipherCase
     const char* name;
     int index;
 };
-const TCipherCase Ciphers[] = {{"Twofish", 0}, {"Cast128", 4}, {"Blowfish", 5}, {"Rijndael", 1}};
+const TCipherCase Ciphers[] = {{"Twofish", 0}, {"Cast128", 4}, {"Blowfish", 5},
+                               {"Rijndael", 1}, {"RC2", 2},     {"Gost", 3}};
 
 std::unique_ptr<TMV_blockcipher> Keyed(int index)
 {
@@ -150,6 +151,9 @@ double Median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
+// The alternating passes hand over a job's full group.
+constexpr size_t AlternatingSteps = 64;
+
 void Alternating(int rounds)
 {
     std::printf("%-10s %12s %12s %14s %16s\n", "cipher", "serial MB/s", "2 thr MB/s", "wall ratio",
@@ -162,11 +166,12 @@ void Alternating(int rounds)
         std::vector<int32_t> all;
         AppendStepPortions(all, static_cast<int64_t>(body.size()), JobStep);
         std::vector<std::vector<int32_t>> groups;
-        for (size_t at = 0; at < body.size(); at += 4 * JobStep) {
+        for (size_t at = 0; at < body.size(); at += AlternatingSteps * JobStep) {
             groups.emplace_back();
-            AppendStepPortions(
-                groups.back(),
-                static_cast<int64_t>(std::min<size_t>(4 * JobStep, body.size() - at)), JobStep);
+            AppendStepPortions(groups.back(),
+                               static_cast<int64_t>(std::min<size_t>(AlternatingSteps * JobStep,
+                                                                     body.size() - at)),
+                               JobStep);
         }
         std::vector<double> serialSpeed, parallelSpeed, wallRatio, cpuRatio;
         for (int round = 0; round < rounds; ++round) {

@@ -210,6 +210,9 @@ private:
             return false;
         if (testWanted)
             outputFile->TakeDigest();
+        // The restored bytes' CRC-32 is compared only with a stored one.
+        if (!CurrentHeader.HasCrc)
+            outputFile->LeaveOutCrc32();
         return true;
     }
 

@@ -265,7 +265,7 @@ TWriteBehind& TJobOutput::Runs()
 
 void TJobOutput::WriteRun(const uint8_t* bytes, size_t count)
 {
-    {
+    if (sumCrc32) {
         const TStageTimer summing(TStage::Crc, static_cast<int64_t>(count));
         crc32 = flate::Crc32(crc32, bytes, count);
     }
@@ -464,7 +464,7 @@ std::filesystem::path TJobOutput::CommitBeside(const std::string& suffix)
 
 uint32_t TJobOutput::WrittenCrc32()
 {
-    if (!runs)
+    if (!runs || !sumCrc32)
         return crc32;
     runs->Wait();
     const std::span<const uint8_t> gathered = runs->Gathered();

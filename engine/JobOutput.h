@@ -138,6 +138,9 @@ public:
     int64_t BytesWritten() const { return bytesWritten; }
     // CRC-32 of every byte written so far.
     uint32_t WrittenCrc32();
+    // Nothing will ask for WrittenCrc32 (a container without a stored CRC-32): the writer leaves
+    // the sum out. Call before the first Write; WrittenCrc32 then gives 0.
+    void LeaveOutCrc32() { sumCrc32 = false; }
     // From now on every byte written also goes into a SHA-1 (the test of a restored file
     // compares it with what is read back from the disk). Call before the first Write.
     void TakeDigest();
@@ -196,6 +199,7 @@ private:
     int64_t bytesWritten = 0;
     // Of the runs handed to WriteRun; WrittenCrc32 adds the bytes still gathered.
     uint32_t crc32 = 0;
+    bool sumCrc32 = true;
     std::string plainOnMediumReason;
     std::unique_ptr<cipher::TMV_sha1> digest;
     bool passThrough = false;

@@ -99,6 +99,35 @@ TEST_P(DecryptFileRoundTrip, RestoresEverySizeAndOptionSet)
 INSTANTIATE_TEST_SUITE_P(EveryCipherAndMode, DecryptFileRoundTrip,
                          ::testing::Combine(::testing::Range(0, 6), ::testing::Range(0, 4)));
 
+// A body of many groups: they grow from 4 steps to 64 as they go and the last one is partial, the
+// cipher bytes are read ahead and the output written behind on threads of their own. Every
+// chaining value at a group's edge must be the serial one (a 64-bit and a 128-bit block, the
+// block modes and 8-bit CFB), and the stored CRC-32 must still be taken.
+class DecryptFileManyGroups : public DecryptFileTest,
+                              public ::testing::WithParamInterface<std::tuple<int, int>>
+{
+};
+
+TEST_P(DecryptFileManyGroups, RestoresEveryByteAcrossTheGroups)
+{
+    const auto [algorithm, mode] = GetParam();
+    host.PasswordText = "many groups";
+    TJobOptions writeOptions;
+    writeOptions.AlgorithmIndex = static_cast<uint8_t>(algorithm);
+    writeOptions.CipherModeIndex = static_cast<uint8_t>(mode);
+    writeOptions.IncludeCRC = true;
+    const fs::path container = MakeContainer((5 << 20) + 12345, writeOptions);
+    const TJobResult result = Decrypt(container);
+    ASSERT_EQ(result.Outcome, TJobOutcome::Finished) << host.AllMessages();
+    EXPECT_TRUE(result.Verified);
+    EXPECT_TRUE(ReadBytes(outDir() / "plain.bin") == plain);
+}
+
+// AES (128-bit blocks) in every mode; Blowfish (64-bit blocks) in CBC and 8-bit CFB.
+INSTANTIATE_TEST_SUITE_P(BlockSizesAndModes, DecryptFileManyGroups,
+                         ::testing::Values(std::tuple{1, 0}, std::tuple{1, 1}, std::tuple{1, 2},
+                                           std::tuple{1, 3}, std::tuple{5, 0}, std::tuple{5, 1}));
+
 // ---- Containers of the independent writer ------------------------------------------------------
 
 class DecryptFileGolden : public DecryptFileTest, public ::testing::WithParamInterface<std::string>
