@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 #include <system_error>
 
 namespace mv::engine {
@@ -123,6 +124,34 @@ int64_t TReadAheadStream::Read(void* buffer, int64_t count)
     return done;
 }
 
+std::span<const uint8_t> TReadAheadStream::Take(size_t count)
+{
+    if (direct)
+        return {};
+    while (!ended && AwaitRun()) {
+        const TRun& run = runs[taken % runs.size()];
+        if (offset == run.Size) {
+            if (run.Failure)
+                std::rethrow_exception(run.Failure);
+            if (run.Last) {
+                ended = true;
+                break;
+            }
+            Release();
+            continue;
+        }
+        const size_t available = run.Size - offset;
+        if (available < count && !run.Last)
+            return {};
+        const size_t n = std::min(available, count);
+        const std::span<const uint8_t> bytes(run.Bytes.get() + offset, n);
+        offset += n;
+        delivered += static_cast<int64_t>(n);
+        return bytes;
+    }
+    return {};
+}
+
 int64_t TReadAheadStream::Write(const void*, int64_t)
 {
     throw platform::EStreamError("Cannot write to an input");
@@ -195,6 +224,26 @@ void TWriteBehind::Write(const void* bytes, size_t count)
         if (filling == runSize)
             HandOver();
     }
+}
+
+uint8_t* TWriteBehind::Room(size_t count)
+{
+    RaiseIfFailed();
+    if (count > runSize)
+        throw std::length_error("TWriteBehind::Room: more than a run");
+    if (runSize - filling < count)
+        HandOver();
+    TRun& run = runs[handed % runs.size()];
+    if (!run.Bytes)
+        run.Bytes = std::make_unique<uint8_t[]>(runSize);
+    return run.Bytes.get() + filling;
+}
+
+void TWriteBehind::Filled(size_t count)
+{
+    filling += count;
+    if (filling == runSize)
+        HandOver();
 }
 
 void TWriteBehind::HandOver()

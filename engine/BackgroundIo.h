@@ -59,6 +59,11 @@ public:
     // The source's size when the stream was made.
     int64_t Size() override { return size; }
 
+    // The next bytes where they lie in a run, delivered as Read would deliver them: count bytes,
+    // fewer only at the source's end. Valid until the next call of Take or Read. Empty when the
+    // bytes lie across two runs (or the stream reads its source directly, or is at its end):
+    // Read them then. A failure of the source is raised as by Read.
+    std::span<const uint8_t> Take(size_t count);
     // Bytes delivered by Read so far.
     int64_t Delivered() const { return delivered; }
     // Ends the thread: from now on the source and what was taken on the thread may be used on
@@ -124,6 +129,12 @@ public:
     // Takes count bytes, handing over every run they fill; waits only while every run is handed
     // over and not yet written. Raises the sink's failure before taking anything.
     void Write(const void* bytes, size_t count);
+    // Room for count bytes (at most runSize) in the run being filled, which is handed over first
+    // when it has less left: the caller writes them there and hands them on with Filled(count).
+    // Raises the sink's failure before anything else.
+    uint8_t* Room(size_t count);
+    // Takes the count bytes written at Room(count), as Write would take them.
+    void Filled(size_t count);
     // Hands over the run being filled and returns once the sink has had every byte taken so far;
     // raises the sink's failure.
     void Flush();

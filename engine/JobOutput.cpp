@@ -300,6 +300,25 @@ int64_t TJobOutput::Write(const void* buffer, int64_t count)
     return count;
 }
 
+uint8_t* TJobOutput::WriteRoom(size_t count)
+{
+    try {
+        return Runs().Room(count);
+    } catch (const EStreamError& e) {
+        Rethrow(e);
+    }
+}
+
+void TJobOutput::Wrote(size_t count)
+{
+    try {
+        Runs().Filled(count);
+    } catch (const EStreamError& e) {
+        Rethrow(e);
+    }
+    bytesWritten += static_cast<int64_t>(count);
+}
+
 int64_t TJobOutput::Seek(int64_t offset, TSeekOrigin origin)
 {
     Flush();

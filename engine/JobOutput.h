@@ -124,6 +124,13 @@ public:
     int64_t Seek(int64_t offset, platform::TSeekOrigin origin) override;
     int64_t Size() override;
 
+    // Room for the next count bytes (at most a run, WriteRunSize), to be written there and then
+    // taken with Wrote(count): the same as Write(bytes, count) without copying them. Raises like
+    // Write.
+    uint8_t* WriteRoom(size_t count);
+    void Wrote(size_t count);
+    static constexpr size_t WriteRunSize = BackgroundRunSize;
+
     // Lets up to `bytes` written wait for the writing thread (beyond the run under way) before a
     // Write waits for it: a job that writes a large group at once hands it over whole and goes
     // on with the next while it is written. Call before the first Write; 0 keeps the default.
@@ -192,7 +199,6 @@ private:
     std::unique_ptr<platform::TFileStream> file;
     // Writes are gathered into runs of WriteRunSize bytes: a job writes in portions of 8192 bytes
     // or less, and one system call per portion costs about a tenth of a fast cipher's time.
-    static constexpr size_t WriteRunSize = BackgroundRunSize;
     // Made at the first Write; ended before file is closed.
     std::unique_ptr<TWriteBehind> runs;
     size_t behindBytes = 0;

@@ -25,6 +25,9 @@ namespace mv::engine {
 
 namespace {
 
+// The input is read ahead in runs of this many steps (about 256 KiB).
+constexpr size_t ReadRunSteps = 8;
+
 enum class TBodyKind
 {
     Plain,
@@ -268,9 +271,10 @@ private:
         // A file is read ahead on a thread of its own, which takes the CRC-32 and the digest on
         // the way: the cipher finds its next bytes waiting. A pipe is read on this thread, where
         // a signal interrupts a read that would wait for good.
+        // Runs of whole steps: a step always lies in one run, where the cipher takes it from.
         std::optional<TReadAheadStream> ahead;
         if (!stream)
-            ahead.emplace(summed);
+            ahead.emplace(summed, ReadRunSteps * size_t{JobChunkSize});
         platform::TStream& source = ahead ? static_cast<platform::TStream&>(*ahead) : summed;
         std::optional<TCompressedBodyWriter> writer;
         if (compressed) {
@@ -284,7 +288,7 @@ private:
             TWipedBuffer step(JobChunkSize);
             end = RunStepLoop(host, texts.EncryptionSpeed, texts.CompressedTo + TextRate100,
                               std::max<int64_t>(totalBytes, 0),
-                              [&] { return EncryptStep(source, step); });
+                              [&] { return EncryptStep(source, ahead ? &*ahead : nullptr, step); });
         }
         // The loops read to the input's end (or stop), so once the thread has ended the count,
         // the CRC-32 and the digest are those of exactly the bytes the cipher had.
@@ -297,23 +301,30 @@ private:
     }
 
     // One step of a plain body: the bytes EncryptFromStream(source, outputFile, JobChunkSize)
-    // would move, in the same buffer calls, but read at once, encrypted where they lie and
-    // written at once.
-    int32_t EncryptStep(platform::TStream& source, TWipedBuffer& step)
+    // would move, in the same buffer calls, but encrypted from where the reader left them
+    // straight into the output's run (through the step buffer only for a pipe).
+    int32_t EncryptStep(platform::TStream& source, TReadAheadStream* ahead, TWipedBuffer& step)
     {
-        const int64_t n = ReadFully(source, step.data(), JobChunkSize);
+        std::span<const uint8_t> plain;
+        if (ahead)
+            plain = ahead->Take(JobChunkSize);
+        if (plain.empty())
+            plain = step.first(static_cast<size_t>(ReadFully(source, step.data(), JobChunkSize)));
+        if (plain.empty())
+            return 0;
         portions.clear();
-        cipher::AppendStepPortions(portions, n, JobChunkSize);
+        cipher::AppendStepPortions(portions, static_cast<int64_t>(plain.size()), JobChunkSize);
+        uint8_t* out = outputFile.WriteRoom(plain.size());
         {
-            const TStageTimer ciphering(TStage::Cipher, n);
-            uint8_t* at = step.data();
+            const TStageTimer ciphering(TStage::Cipher, static_cast<int64_t>(plain.size()));
+            size_t at = 0;
             for (const int32_t portion : portions) {
-                currentCipher->EncryptBuffer(at, at, portion);
-                at += portion;
+                currentCipher->EncryptBuffer(plain.data() + at, out + at, portion);
+                at += static_cast<size_t>(portion);
             }
         }
-        outputFile.Write(step.data(), n);
-        return static_cast<int32_t>(n);
+        outputFile.Wrote(plain.size());
+        return static_cast<int32_t>(plain.size());
     }
 
     // A finished loop: the look at the input, what the header could not know before the body,
