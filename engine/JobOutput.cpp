@@ -253,12 +253,9 @@ TWriteBehind& TJobOutput::Runs()
     if (!runs) {
         // A device or FIFO may take a write only when its reader comes: that write stays on the
         // job's thread, where Stop and a signal can end it.
-        // One run being filled, one being written, and the runs that may wait between them.
-        const size_t depth =
-            behindBytes == 0 ? BackgroundRuns : (behindBytes + WriteRunSize - 1) / WriteRunSize + 2;
         runs = std::make_unique<TWriteBehind>(
             [this](const uint8_t* bytes, size_t count) { WriteRun(bytes, count); }, !passThrough,
-            WriteRunSize, depth);
+            runBytes);
     }
     return *runs;
 }

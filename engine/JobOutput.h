@@ -124,17 +124,14 @@ public:
     int64_t Seek(int64_t offset, platform::TSeekOrigin origin) override;
     int64_t Size() override;
 
-    // Room for the next count bytes (at most a run, WriteRunSize), to be written there and then
-    // taken with Wrote(count): the same as Write(bytes, count) without copying them. Raises like
-    // Write.
+    // Room for the next count bytes (at most a run), to be written there and then taken with
+    // Wrote(count): the same as Write(bytes, count) without copying them. Raises like Write.
     uint8_t* WriteRoom(size_t count);
     void Wrote(size_t count);
+    // The runs the writing thread takes, WriteRunSize bytes unless a job that writes large groups
+    // at once asks for runs of a group (call before the first Write).
     static constexpr size_t WriteRunSize = BackgroundRunSize;
-
-    // Lets up to `bytes` written wait for the writing thread (beyond the run under way) before a
-    // Write waits for it: a job that writes a large group at once hands it over whole and goes
-    // on with the next while it is written. Call before the first Write; 0 keeps the default.
-    void WriteBehindBytes(size_t bytes) { behindBytes = bytes; }
+    void WriteInRunsOf(size_t bytes) { runBytes = bytes; }
 
     // The output goes straight to a device or FIFO: no temporary file, no rename, no removal.
     bool IsPassThrough() const { return passThrough; }
@@ -201,7 +198,7 @@ private:
     // or less, and one system call per portion costs about a tenth of a fast cipher's time.
     // Made at the first Write; ended before file is closed.
     std::unique_ptr<TWriteBehind> runs;
-    size_t behindBytes = 0;
+    size_t runBytes = WriteRunSize;
     int64_t bytesWritten = 0;
     // Of the runs handed to WriteRun; WrittenCrc32 adds the bytes still gathered.
     uint32_t crc32 = 0;

@@ -16,6 +16,8 @@
 #include "platform/FileSystem.h"
 
 #include <chrono>
+#include <optional>
+#include <span>
 
 namespace mv::engine {
 
@@ -66,34 +68,51 @@ TJobResult DecryptPlainTo(TJobHost& host, const TJobOptions& options,
         // Steps are taken a group at a time and decrypted on the machine's cores, with exactly
         // the bytes and the chaining that one DecryptFromStream call per step would give (every
         // chaining value of CBC and CFB follows from cipher bytes already read; OFB runs as the
-        // serial calls). The loop, its status and Stop stay on this thread, one round per group;
-        // the next cipher bytes are read meanwhile on a thread of their own.
-        TWipedBuffer buffer(static_cast<size_t>(MaxGroupSteps) * JobChunkSize);
+        // serial calls). The loop, its status and Stop stay on this thread, one round per group.
+        // The cipher bytes are read ahead, and the restored ones written, on threads of their
+        // own, in runs of the largest group: a group is decrypted from the run it was read into
+        // straight into the run that is written, and the groups are cut so that none lies
+        // across two runs.
+        constexpr int64_t runSteps = MaxGroupSteps;
+        const size_t runBytes = static_cast<size_t>(runSteps) * JobChunkSize;
+        // One run decrypted while the next is read.
+        TReadAheadStream ahead(*container, runBytes, 2);
+        output.WriteInRunsOf(runBytes);
         // A body of one group has nothing to share: no thread is started for it.
         cipher::TParallelDecryptor decryptor(
             container->Size() > MinGroupSteps * JobChunkSize ? 0 : 1);
-        // The reader holds a whole group and the run being read beyond it.
-        TReadAheadStream ahead(*container, BackgroundRunSize,
-                               buffer.size() / BackgroundRunSize + 2);
-        // And the writer takes a whole group while the next one is decrypted.
-        output.WriteBehindBytes(buffer.size());
+        // Only for a group the reader could not give in place.
+        std::optional<TWipedBuffer> gathered;
         int64_t groupSteps = MinGroupSteps;
+        int64_t stepsDone = 0;
         std::vector<int32_t> portions;
         return RunChunkLoop(
             host, texts.DecryptionSpeed, texts.CompressedTo + TextRate100, container->Size(), [&] {
                 const auto started = std::chrono::steady_clock::now();
-                const int64_t wanted = groupSteps * JobChunkSize;
-                const int64_t n = ReadFully(ahead, buffer.data(), wanted);
-                portions.clear();
-                cipher::AppendStepPortions(portions, n, JobChunkSize);
-                {
-                    const TStageTimer ciphering(TStage::Cipher, n);
-                    decryptor.Decrypt(cipher, buffer.data(), buffer.data(), portions);
+                const int64_t wanted =
+                    std::min(groupSteps, runSteps - stepsDone % runSteps) * JobChunkSize;
+                std::span<const uint8_t> in = ahead.Take(static_cast<size_t>(wanted));
+                if (in.empty()) {
+                    if (!gathered)
+                        gathered.emplace(runBytes);
+                    in = gathered->first(
+                        static_cast<size_t>(ReadFully(ahead, gathered->data(), wanted)));
                 }
-                const int64_t kept =
-                    writeLimit < 0 ? n
-                                   : std::clamp<int64_t>(writeLimit - output.BytesWritten(), 0, n);
-                output.Write(buffer.data(), kept);
+                const auto n = static_cast<int64_t>(in.size());
+                stepsDone += wanted / JobChunkSize;
+                if (n > 0) {
+                    portions.clear();
+                    cipher::AppendStepPortions(portions, n, JobChunkSize);
+                    uint8_t* out = output.WriteRoom(in.size());
+                    {
+                        const TStageTimer ciphering(TStage::Cipher, n);
+                        decryptor.Decrypt(cipher, in.data(), out, portions);
+                    }
+                    const int64_t kept = writeLimit < 0 ? n
+                                                        : std::clamp<int64_t>(
+                                                              writeLimit - output.BytesWritten(), 0, n);
+                    output.Wrote(static_cast<size_t>(kept));
+                }
                 if (groupSteps < MaxGroupSteps &&
                     std::chrono::steady_clock::now() - started < GroupTime)
                     groupSteps *= 2;
