@@ -102,21 +102,12 @@ int64_t TReadAheadStream::Read(void* buffer, int64_t count)
     }
     auto* out = static_cast<uint8_t*>(buffer);
     int64_t done = 0;
-    while (done < count && !ended && AwaitRun()) {
-        const TRun& run = runs[taken % runs.size()];
-        if (offset == run.Size) {
-            // The synchronous read would have raised here, having delivered what came before.
-            if (run.Failure)
-                std::rethrow_exception(run.Failure);
-            if (run.Last) {
-                ended = true;
-                break;
-            }
-            Release();
-            continue;
-        }
-        const size_t n = std::min(run.Size - offset, static_cast<size_t>(count - done));
-        std::memcpy(out + done, run.Bytes.get() + offset, n);
+    while (done < count) {
+        const TRun* run = RunWithBytes();
+        if (!run)
+            break;
+        const size_t n = std::min(run->Size - offset, static_cast<size_t>(count - done));
+        std::memcpy(out + done, run->Bytes.get() + offset, n);
         offset += n;
         done += static_cast<int64_t>(n);
     }
@@ -124,32 +115,39 @@ int64_t TReadAheadStream::Read(void* buffer, int64_t count)
     return done;
 }
 
+const TReadAheadStream::TRun* TReadAheadStream::RunWithBytes()
+{
+    while (!ended && AwaitRun()) {
+        const TRun& run = runs[taken % runs.size()];
+        if (offset < run.Size)
+            return &run;
+        // The synchronous read would have raised here, having delivered what came before.
+        if (run.Failure)
+            std::rethrow_exception(run.Failure);
+        if (run.Last) {
+            ended = true;
+            break;
+        }
+        Release();
+    }
+    return nullptr;
+}
+
 std::span<const uint8_t> TReadAheadStream::Take(size_t count)
 {
     if (direct)
         return {};
-    while (!ended && AwaitRun()) {
-        const TRun& run = runs[taken % runs.size()];
-        if (offset == run.Size) {
-            if (run.Failure)
-                std::rethrow_exception(run.Failure);
-            if (run.Last) {
-                ended = true;
-                break;
-            }
-            Release();
-            continue;
-        }
-        const size_t available = run.Size - offset;
-        if (available < count && !run.Last)
-            return {};
-        const size_t n = std::min(available, count);
-        const std::span<const uint8_t> bytes(run.Bytes.get() + offset, n);
-        offset += n;
-        delivered += static_cast<int64_t>(n);
-        return bytes;
-    }
-    return {};
+    const TRun* run = RunWithBytes();
+    if (!run)
+        return {};
+    const size_t available = run->Size - offset;
+    if (available < count && !run->Last)
+        return {};
+    const size_t n = std::min(available, count);
+    const std::span<const uint8_t> bytes(run->Bytes.get() + offset, n);
+    offset += n;
+    delivered += static_cast<int64_t>(n);
+    return bytes;
 }
 
 int64_t TReadAheadStream::Write(const void*, int64_t)

@@ -85,6 +85,10 @@ private:
     bool AwaitRun();
     // The job is done with run number `taken`: the thread may fill it again.
     void Release();
+    // The run holding the next byte to deliver, releasing the runs delivered whole; nullptr at
+    // the source's end (or after Finish). Raises the source's failure where the synchronous read
+    // would have raised it.
+    const TRun* RunWithBytes();
 
     platform::TStream& source;
     const size_t runSize;
