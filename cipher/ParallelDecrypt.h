@@ -39,11 +39,12 @@ class TParallelDecryptor
 {
 public:
     // The run is cut into up to PartsPerThread parts per thread, which the threads take in
-    // turn: a thread that starts late, or that another process slows down, leaves its share to
-    // the others instead of holding up the call. A part is at least MinPartBytes long (a
-    // shorter one is not worth a thread's wake-up), so every part but the first begins well
-    // past the run's first block.
-    static constexpr size_t PartsPerThread = 4;
+    // turn: a thread that starts late, or that another process (or the job's own reader and
+    // writer) slows down, leaves its share to the others instead of holding up the call, and
+    // the call's end waits for one small part at most (a job's 2 MiB group: 32 parts of 64 KiB).
+    // A part is at least MinPartBytes long (a shorter one is not worth a thread's wake-up), so
+    // every part but the first begins well past the run's first block.
+    static constexpr size_t PartsPerThread = 16;
     static constexpr size_t MinPartBytes = 8192;
 
     // threads counts the calling thread; 0 takes std::thread::hardware_concurrency(). The
