@@ -210,8 +210,9 @@ private:
             return false;
         if (testWanted)
             outputFile->TakeDigest();
-        // The restored bytes' CRC-32 is compared only with a stored one.
-        if (!CurrentHeader.HasCrc)
+        // The restored bytes' CRC-32 is compared only with a stored one, and taken by the
+        // writer only where the body does not take it itself.
+        if (!CurrentHeader.HasCrc || body.RestoredCrc32)
             outputFile->LeaveOutCrc32();
         return true;
     }
@@ -282,8 +283,9 @@ private:
                                 InputChangedText(input.Path(), "decrypted"), TMessageKind::Error);
                 // The CRC-32 of the restored bytes was taken while they were written: a mismatch
                 // is known before the output is claimed, so it never replaces a good file.
-                crcMatches =
-                    !CurrentHeader.HasCrc || outputFile->WrittenCrc32() == CurrentHeader.Crc32;
+                crcMatches = !CurrentHeader.HasCrc ||
+                             (body.RestoredCrc32 ? body.RestoredCrc32()
+                                                 : outputFile->WrittenCrc32()) == CurrentHeader.Crc32;
                 if (!crcMatches && pass + 1 < passCount)
                     continue;
                 input.Close();

@@ -6,6 +6,7 @@
 #include "engine/ContainerHeader.h"
 #include "engine/ContainerLocator.h"
 #include "engine/DecryptFrame.h"
+#include "engine/Deflate.h"
 #include "engine/JobInput.h"
 #include "engine/RangeStreams.h"
 #include "engine/StageClock.h"
@@ -64,7 +65,14 @@ TJobResult DecryptPlainTo(TJobHost& host, const TJobOptions& options,
                          ? 0
                          : body.Cut->Ranges.front().Size;
     }
+    // The CRC-32 of the restored bytes is taken on this thread right after each group is
+    // decrypted, while its bytes are still in the cache; the writer's thread, the slowest stage
+    // of a fast cipher's job, only writes.
+    uint32_t restoredCrc = 0;
+    if (CurrentHeader.HasCrc)
+        body.RestoredCrc32 = [&] { return restoredCrc; };
     body.Run = [&](cipher::TMV_blockcipher& cipher, TJobOutput& output) {
+        restoredCrc = 0;
         // Steps are taken a group at a time and decrypted on the machine's cores, with exactly
         // the bytes and the chaining that one DecryptFromStream call per step would give (every
         // chaining value of CBC and CFB follows from cipher bytes already read; OFB runs as the
@@ -73,7 +81,9 @@ TJobResult DecryptPlainTo(TJobHost& host, const TJobOptions& options,
         // own, in runs of the largest group: a group is decrypted from the run it was read into
         // straight into the run that is written, and the groups are cut so that none lies
         // across two runs.
-        constexpr int64_t runSteps = MaxGroupSteps;
+        // A small body needs no more than its own steps.
+        const int64_t runSteps =
+            std::clamp<int64_t>((body.PlainSize + JobChunkSize - 1) / JobChunkSize, 1, MaxGroupSteps);
         const size_t runBytes = static_cast<size_t>(runSteps) * JobChunkSize;
         // One run decrypted while the next is read.
         TReadAheadStream ahead(*container, runBytes, 2);
@@ -111,6 +121,10 @@ TJobResult DecryptPlainTo(TJobHost& host, const TJobOptions& options,
                     const int64_t kept = writeLimit < 0 ? n
                                                         : std::clamp<int64_t>(
                                                               writeLimit - output.BytesWritten(), 0, n);
+                    if (body.RestoredCrc32 && kept > 0) {
+                        const TStageTimer summing(TStage::Crc, kept);
+                        restoredCrc = flate::Crc32(restoredCrc, out, static_cast<size_t>(kept));
+                    }
                     output.Wrote(static_cast<size_t>(kept));
                 }
                 if (groupSteps < MaxGroupSteps &&
