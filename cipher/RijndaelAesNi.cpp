@@ -22,8 +22,10 @@ inline void Store(void* p, __m128i v)
 
 // The encryption direction with its round keys loaded once per kernel call. The serial kernels
 // (CBC and CFB encryption, OFB, 8-bit CFB encryption) depend on one block after the other, so
-// they are written here to keep the chaining value in a register; the independent-block kernels
-// come from TModeKernels through EncryptRawN, which keeps eight blocks in flight.
+// they are written here to keep the chaining value in a register. Block CFB decryption is written
+// here too, eight blocks through the rounds together straight from and to the caller's bytes; the
+// other independent-block kernels come from TModeKernels through EncryptRawN, which keeps eight
+// blocks in flight.
 template <int Nr> struct TAesNiEncrypt
 {
     __m128i K[Nr + 1];
@@ -243,6 +245,43 @@ void CbcDecryptWith(const TRijndaelSchedule& s, uint8_t* chain, const uint8_t* i
     Store(chain, prev);
 }
 
+// Block CFB decryption encrypts cipher blocks it already has: W of them go through the rounds
+// together. All cipher blocks of a group are read before any plain block is written, so
+// in == out works; the chaining value left is the last cipher block.
+template <int Nr, int W>
+void CfbDecryptWith(const TRijndaelSchedule& s, uint8_t* chain, const uint8_t* in, uint8_t* out,
+                    size_t blocks)
+{
+    const TAesNiEncrypt<Nr> e(s);
+    __m128i prev = Load(chain);
+    for (; blocks >= W; blocks -= W, in += 16 * W, out += 16 * W) {
+        __m128i c[W];
+        __m128i x[W];
+#pragma GCC unroll 8
+        for (int w = 0; w < W; ++w)
+            c[w] = Load(in + 16 * w);
+        x[0] = _mm_xor_si128(prev, e.K[0]);
+#pragma GCC unroll 8
+        for (int w = 1; w < W; ++w)
+            x[w] = _mm_xor_si128(c[w - 1], e.K[0]);
+#pragma GCC unroll 16
+        for (int r = 1; r < Nr; ++r)
+#pragma GCC unroll 8
+            for (int w = 0; w < W; ++w)
+                x[w] = _mm_aesenc_si128(x[w], e.K[r]);
+#pragma GCC unroll 8
+        for (int w = 0; w < W; ++w)
+            Store(out + 16 * w, _mm_xor_si128(_mm_aesenclast_si128(x[w], e.K[Nr]), c[w]));
+        prev = c[W - 1];
+    }
+    for (; blocks != 0; --blocks, in += 16, out += 16) {
+        const __m128i c = Load(in);
+        Store(out, _mm_xor_si128(e.Encrypt(prev), c));
+        prev = c;
+    }
+    Store(chain, prev);
+}
+
 // The shift register stays in a register: PALIGNR drops its first byte and appends the new cipher
 // byte in one step.
 template <int Nr>
@@ -295,10 +334,7 @@ void TRijndaelAesNi::CfbEncrypt(const TRijndaelSchedule& keys, int rounds, uint8
 void TRijndaelAesNi::CfbDecrypt(const TRijndaelSchedule& keys, int rounds, uint8_t* chain,
                                 const uint8_t* in, uint8_t* out, size_t blocks)
 {
-    ForRounds(rounds, [&]<int Nr>() {
-        const TAesNiEncrypt<Nr> ops(keys);
-        TModeKernels<TAesNiEncrypt<Nr>, 16>::CfbDecrypt(ops, chain, in, out, blocks);
-    });
+    ForRounds(rounds, [&]<int Nr>() { CfbDecryptWith<Nr, 8>(keys, chain, in, out, blocks); });
 }
 
 void TRijndaelAesNi::Ofb(const TRijndaelSchedule& keys, int rounds, uint8_t* chain,

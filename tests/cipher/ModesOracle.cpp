@@ -167,6 +167,41 @@ TEST_P(ModesOracle, EveryBatchOfBlocksAgrees)
     }
 }
 
+// 8-bit CFB is a byte stream: every length from 1 to 70 bytes, decrypted in place in one call and
+// out of place in two calls cut in the middle, so that the kernels' runs of 16 bytes, their
+// remainders and the shift register carried from one call to the next all meet the oracle.
+class EightBitCfbOracle : public ::testing::TestWithParam<int>
+{
+};
+
+TEST_P(EightBitCfbOracle, EveryLengthAgrees)
+{
+    const int index = GetParam();
+    auto cipher = CreateCipher(index);
+    const std::string password = "every length";
+    cipher->SetPassword(password);
+    cipher->CipherMode = cmCFB8bit;
+    const auto b = static_cast<size_t>(cipher->BlockBytes());
+    const Bytes iv(cipher->StartChain(), cipher->StartChain() + b);
+    TOracle oracle = OracleFor(index, password);
+    for (size_t length = 1; length <= 70; ++length) {
+        const Bytes data = mv::test::PseudoRandomBytes(length, 900 + length);
+        const Bytes expected = OracleRun(oracle, cmCFB8bit, iv, data).second;
+        Bytes inPlace = data;
+        cipher->RestartChain();
+        cipher->DecryptBuffer(inPlace.data(), inPlace.data(), static_cast<int32_t>(length));
+        EXPECT_EQ(mv::test::ToHex(inPlace), mv::test::ToHex(expected)) << length << " bytes";
+        Bytes twoCalls(length);
+        const size_t cut = length / 2;
+        cipher->RestartChain();
+        cipher->DecryptBuffer(data.data(), twoCalls.data(), static_cast<int32_t>(cut));
+        cipher->DecryptBuffer(data.data() + cut, twoCalls.data() + cut,
+                              static_cast<int32_t>(length - cut));
+        EXPECT_EQ(mv::test::ToHex(twoCalls), mv::test::ToHex(expected))
+            << length << " bytes cut at " << cut;
+    }
+}
+
 std::string CaseName(const ::testing::TestParamInfo<std::tuple<int, int>>& info)
 {
     static const char* const modes[] = {"CBC", "CFB8", "CFB", "OFB"};
@@ -179,6 +214,14 @@ INSTANTIATE_TEST_SUITE_P(AllCiphersAllModes, ModesOracle,
                          ::testing::Combine(::testing::Range(0, AlgorithmCount),
                                             ::testing::Range(0, 4)),
                          CaseName);
+
+std::string EightBitCfbCaseName(const ::testing::TestParamInfo<int>& info)
+{
+    return CaseName({std::tuple{info.param, static_cast<int>(cmCFB8bit)}, info.index});
+}
+
+INSTANTIATE_TEST_SUITE_P(AllCiphers, EightBitCfbOracle, ::testing::Range(0, AlgorithmCount),
+                         EightBitCfbCaseName);
 
 TEST(AlgorithmList, IdsAndFactory)
 {
