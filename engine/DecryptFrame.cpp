@@ -210,9 +210,8 @@ private:
             return false;
         if (testWanted)
             outputFile->TakeDigest();
-        // The restored bytes' CRC-32 is compared only with a stored one, and taken by the
-        // writer only where the body does not take it itself.
-        if (!CurrentHeader.HasCrc || body.RestoredCrc32)
+        // The restored bytes' CRC-32 is compared only with a stored one.
+        if (!CurrentHeader.HasCrc)
             outputFile->LeaveOutCrc32();
         return true;
     }
@@ -283,9 +282,8 @@ private:
                                 InputChangedText(input.Path(), "decrypted"), TMessageKind::Error);
                 // The CRC-32 of the restored bytes was taken while they were written: a mismatch
                 // is known before the output is claimed, so it never replaces a good file.
-                crcMatches = !CurrentHeader.HasCrc ||
-                             (body.RestoredCrc32 ? body.RestoredCrc32()
-                                                 : outputFile->WrittenCrc32()) == CurrentHeader.Crc32;
+                crcMatches =
+                    !CurrentHeader.HasCrc || outputFile->WrittenCrc32() == CurrentHeader.Crc32;
                 if (!crcMatches && pass + 1 < passCount)
                     continue;
                 input.Close();

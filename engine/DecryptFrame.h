@@ -34,9 +34,6 @@ struct TDecryptBody
     int64_t PlainSize = 0;
     // Runs the step loop: the body's cipher bytes through cipher into output.
     std::function<TLoopEnd(cipher::TMV_blockcipher& cipher, TJobOutput& output)> Run;
-    // The CRC-32 of the bytes the last Run wrote, where the body takes it in its own pass over
-    // them (the output's writer then leaves it out); empty: the output's WrittenCrc32.
-    std::function<uint32_t()> RestoredCrc32;
     // A plain body shorter than the length its header carries: what is there and what is
     // missing, and the words for it. Refused before anything is created, unless a salvage was
     // asked, which keeps the bytes that are right (Run writes no more than those).

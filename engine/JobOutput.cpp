@@ -260,12 +260,16 @@ TWriteBehind& TJobOutput::Runs()
     return *runs;
 }
 
+void TJobOutput::SumCrc32(const void* bytes, size_t count)
+{
+    if (!sumCrc32)
+        return;
+    const TStageTimer summing(TStage::Crc, static_cast<int64_t>(count));
+    crc32 = flate::Crc32(crc32, bytes, count);
+}
+
 void TJobOutput::WriteRun(const uint8_t* bytes, size_t count)
 {
-    if (sumCrc32) {
-        const TStageTimer summing(TStage::Crc, static_cast<int64_t>(count));
-        crc32 = flate::Crc32(crc32, bytes, count);
-    }
     if (digest) {
         const TStageTimer digesting(TStage::Digest, static_cast<int64_t>(count));
         digest->AddBytes(bytes, static_cast<int32_t>(count));
@@ -293,6 +297,7 @@ int64_t TJobOutput::Write(const void* buffer, int64_t count)
     } catch (const EStreamError& e) {
         Rethrow(e);
     }
+    SumCrc32(buffer, static_cast<size_t>(count));
     bytesWritten += count;
     return count;
 }
@@ -300,7 +305,8 @@ int64_t TJobOutput::Write(const void* buffer, int64_t count)
 uint8_t* TJobOutput::WriteRoom(size_t count)
 {
     try {
-        return Runs().Room(count);
+        room = Runs().Room(count);
+        return room;
     } catch (const EStreamError& e) {
         Rethrow(e);
     }
@@ -308,6 +314,7 @@ uint8_t* TJobOutput::WriteRoom(size_t count)
 
 void TJobOutput::Wrote(size_t count)
 {
+    SumCrc32(room, count);
     try {
         Runs().Filled(count);
     } catch (const EStreamError& e) {
@@ -476,15 +483,6 @@ std::filesystem::path TJobOutput::CommitBeside(const std::string& suffix)
             throw EStreamError("Cannot keep the output as " + Quoted(beside) + ": " + reason);
     }
     throw EStreamError("No free name beside " + Quoted(finalPath));
-}
-
-uint32_t TJobOutput::WrittenCrc32()
-{
-    if (!runs || !sumCrc32)
-        return crc32;
-    runs->Wait();
-    const std::span<const uint8_t> gathered = runs->Gathered();
-    return gathered.empty() ? crc32 : flate::Crc32(crc32, gathered.data(), gathered.size());
 }
 
 void TJobOutput::TakeDigest()

@@ -128,9 +128,8 @@ public:
     // Wrote(count): the same as Write(bytes, count) without copying them. Raises like Write.
     uint8_t* WriteRoom(size_t count);
     void Wrote(size_t count);
-    // The runs the writing thread takes, WriteRunSize bytes unless a job that writes large groups
-    // at once asks for runs of a group (call before the first Write).
-    static constexpr size_t WriteRunSize = BackgroundRunSize;
+    // The runs the writing thread takes, runs of WriteRunSize bytes unless a job that writes
+    // large groups at once asks for runs of a group (call before the first Write).
     void WriteInRunsOf(size_t bytes) { runBytes = bytes; }
 
     // The output goes straight to a device or FIFO: no temporary file, no rename, no removal.
@@ -140,10 +139,12 @@ public:
     void WriteAt(int64_t offset, const void* buffer, int64_t count);
     // Bytes written so far (the gathered ones included).
     int64_t BytesWritten() const { return bytesWritten; }
-    // CRC-32 of every byte written so far.
-    uint32_t WrittenCrc32();
-    // Nothing will ask for WrittenCrc32 (a container without a stored CRC-32): the writer leaves
-    // the sum out. Call before the first Write; WrittenCrc32 then gives 0.
+    // CRC-32 of every byte written so far. It is taken on the job's thread as the bytes are taken
+    // (bytes written in place are still in the cache then), never on the writing thread, whose
+    // system calls set a fast cipher's pace.
+    uint32_t WrittenCrc32() const { return crc32; }
+    // Nothing will ask for WrittenCrc32 (a container without a stored CRC-32): the sum is left
+    // out. Call before the first Write; WrittenCrc32 then gives 0.
     void LeaveOutCrc32() { sumCrc32 = false; }
     // From now on every byte written also goes into a SHA-1 (the test of a restored file
     // compares it with what is read back from the disk). Call before the first Write.
@@ -175,8 +176,10 @@ private:
     // Forgets what was gathered and not written yet, overwriting it (it may hold plain bytes),
     // and ends the writing thread.
     void DropPending();
-    // Adds one gathered run to the checksums and writes it: on the writing thread, or on the
-    // job's for a device or FIFO.
+    // Adds the bytes taken to the CRC-32 (unless it is left out).
+    void SumCrc32(const void* bytes, size_t count);
+    // Adds one gathered run to the digest and writes it: on the writing thread, or on the job's
+    // for a device or FIFO.
     void WriteRun(const uint8_t* bytes, size_t count);
     TWriteBehind& Runs();
     // Puts the finished file under a hidden name beside the final one (a no-op for a named
@@ -196,11 +199,13 @@ private:
     std::unique_ptr<platform::TFileStream> file;
     // Writes are gathered into runs of WriteRunSize bytes: a job writes in portions of 8192 bytes
     // or less, and one system call per portion costs about a tenth of a fast cipher's time.
+    static constexpr size_t WriteRunSize = BackgroundRunSize;
     // Made at the first Write; ended before file is closed.
     std::unique_ptr<TWriteBehind> runs;
     size_t runBytes = WriteRunSize;
+    // Where WriteRoom last gave room, for Wrote to sum.
+    uint8_t* room = nullptr;
     int64_t bytesWritten = 0;
-    // Of the runs handed to WriteRun; WrittenCrc32 adds the bytes still gathered.
     uint32_t crc32 = 0;
     bool sumCrc32 = true;
     std::string plainOnMediumReason;

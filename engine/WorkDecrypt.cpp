@@ -6,7 +6,6 @@
 #include "engine/ContainerHeader.h"
 #include "engine/ContainerLocator.h"
 #include "engine/DecryptFrame.h"
-#include "engine/Deflate.h"
 #include "engine/JobInput.h"
 #include "engine/RangeStreams.h"
 #include "engine/StageClock.h"
@@ -65,14 +64,7 @@ TJobResult DecryptPlainTo(TJobHost& host, const TJobOptions& options,
                          ? 0
                          : body.Cut->Ranges.front().Size;
     }
-    // The CRC-32 of the restored bytes is taken on this thread right after each group is
-    // decrypted, while its bytes are still in the cache; the writer's thread, the slowest stage
-    // of a fast cipher's job, only writes.
-    uint32_t restoredCrc = 0;
-    if (CurrentHeader.HasCrc)
-        body.RestoredCrc32 = [&] { return restoredCrc; };
     body.Run = [&](cipher::TMV_blockcipher& cipher, TJobOutput& output) {
-        restoredCrc = 0;
         // Steps are taken a group at a time and decrypted on the machine's cores, with exactly
         // the bytes and the chaining that one DecryptFromStream call per step would give (every
         // chaining value of CBC and CFB follows from cipher bytes already read; OFB runs as the
@@ -121,10 +113,6 @@ TJobResult DecryptPlainTo(TJobHost& host, const TJobOptions& options,
                     const int64_t kept = writeLimit < 0 ? n
                                                         : std::clamp<int64_t>(
                                                               writeLimit - output.BytesWritten(), 0, n);
-                    if (body.RestoredCrc32 && kept > 0) {
-                        const TStageTimer summing(TStage::Crc, kept);
-                        restoredCrc = flate::Crc32(restoredCrc, out, static_cast<size_t>(kept));
-                    }
                     output.Wrote(static_cast<size_t>(kept));
                 }
                 if (groupSteps < MaxGroupSteps &&
